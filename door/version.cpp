@@ -1,0 +1,8 @@
+// The program's name and version, as --version prints them.
+#include "door/version.h"
+
+namespace zorvane::door {
+
+const char* versionText() { return "zorvane 1.1 - Tarnhollowen Productions"; }
+
+}  // namespace zorvane::door

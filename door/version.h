@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zorvane::door {
+
+const char* versionText();
+
+}  // namespace zorvane::door

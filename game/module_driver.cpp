@@ -1,0 +1,79 @@
+// Start-up in its fixed order, and the two early exits.
+#include <unistd.h>
+
+#include <string>
+
+#include "game/module.h"
+#include "terminal/colour_writer.h"
+
+namespace zorvane {
+
+namespace {
+
+constexpr const char* kNoAnsiWarning = "\n\nWarning! This PEX needs ANSi for complete functionality.\n";
+constexpr const char* kMissingFileWarning = "\n\nWarning! The Sysop installed this PEX incorrect.\n";
+constexpr const char* kAuthorshipNotice = "(c) 2026 Tarnhollowen Productions";
+
+[[noreturn]] void noAnsiExit(Host& host) {
+    showStartupBanner(host, kNoAnsiWarning);
+    promptEnter(host);
+    host.hostEndModule();
+}
+
+[[noreturn]] void missingFileExit(Host& host, const std::string& path) {
+    showStartupBanner(host, kMissingFileWarning);
+    host.hostPrintf("The file ");
+    host.hostSetColour(0x0F);
+    host.hostPrintf("%s", path.c_str());
+    host.hostSetColour(0x07);
+    host.hostPrintf(" has not been found.\n\n");
+    promptEnter(host);
+    host.hostPrintf("\f");
+    host.hostEndModule();
+}
+
+}  // namespace
+
+void showStartupBanner(Host& host, const char* warning) {
+    host.hostSetColour(0x0F);
+    host.hostPrintf("\nZorvane %s", kVersion);
+    host.hostSetColour(0x07);
+    host.hostPrintf(" \xC4\xC4 ");
+    host.hostSetColour(0x0F);
+    host.hostPrintf("%s", kAuthorshipNotice);
+    host.hostSetColour(0x07);
+    host.hostPrintf("%s", warning);
+}
+
+void moduleMain(Module& m, int /*argc*/, char** /*argv*/) {
+    Host& host = m.host;
+    m.keys.installHook();
+    host.hostPrintf("\f");
+    if ((host.currentUser().userFlags & kUserFlagAnsi) == 0) noAnsiExit(host);
+
+    // The directory is a prefix exactly as the host gives it; a string has
+    // room for any directory, where the old 80-byte buffer had not.
+    std::string iniPath = std::string(host.moduleDirectory()) + "ZORVANE.INI";
+    if (::access(iniPath.c_str(), F_OK) == -1) missingFileExit(host, iniPath);
+
+    m.config = loadMachineConfig(host, iniPath.c_str());
+    m.state.coinLeft = m.config.startCredit;
+    m.state.inserted = 0;
+
+    m.keys.setIdleStrategy(
+        selectIdleStrategy(static_cast<uint8_t>(m.config.operatingSystem & 0xFF)));
+    host.hostLog(0, "Zorvane %s - Tarnhollowen Productions", kVersion);
+
+    host.hostEndModule();
+}
+
+int moduleEntry(Host& host, int argc, char** argv) {
+    Module module(host);
+    try {
+        moduleMain(module, argc, argv);
+    } catch (const ModuleEnded&) {
+    }
+    return 0;
+}
+
+}  // namespace zorvane

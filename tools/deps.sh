@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Zorvane builds and tests with, when missing.
+set -euo pipefail
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
+          libvterm-dev socat python3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi

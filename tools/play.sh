@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds Zorvane and starts a local game in this terminal with the sample setup.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+cmake -S . -B BUILD -DZORVANE_TESTS=OFF >/dev/null
+cmake --build BUILD -j"$(nproc)" --target zorvane
+mkdir -p BUILD/play
+cp -n sample/ZORVANE.INI BUILD/play/ 2>/dev/null || true
+exec BUILD/zorvane --module-dir BUILD/play "$@"

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds Zorvane twice, plainly and with ASan/UBSan, and runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+jobs=$(nproc)
+for variant in plain sanitize; do
+  dir=BUILD-test-$variant
+  flags=(-DZORVANE_WERROR=ON)
+  [[ $variant == sanitize ]] && flags+=(-DZORVANE_SANITIZE=ON)
+  cmake -S . -B "$dir" "${flags[@]}" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs")
+done
+echo "all tests passed in both builds"
