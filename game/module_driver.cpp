@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include "files/node_activity.h"
+#include "game/machine_screen.h"
 #include "game/module.h"
+#include "game/title.h"
 #include "terminal/colour_writer.h"
 
 namespace zorvane {
@@ -59,12 +62,14 @@ void moduleMain(Module& m, int /*argc*/, char** /*argv*/) {
     m.config = loadMachineConfig(host, iniPath.c_str());
     m.state.coinLeft = m.config.startCredit;
     m.state.inserted = 0;
+    writeNodeActivity(host, "Using Zorvane 1.0");
 
     m.keys.setIdleStrategy(
         selectIdleStrategy(static_cast<uint8_t>(m.config.operatingSystem & 0xFF)));
     host.hostLog(0, "Zorvane %s - Tarnhollowen Productions", kVersion);
 
-    host.hostEndModule();
+    showTitleSequence(host);
+    runMachine(m);
 }
 
 int moduleEntry(Host& host, int argc, char** argv) {

@@ -1,0 +1,11 @@
+// Insert Coin and Quit: the commands that move coins without a spin.
+#pragma once
+
+#include "game/machine_screen.h"
+
+namespace zorvane {
+
+MenuNext insertCoin(Module& m);
+[[noreturn]] void quitMachine(Module& m);
+
+}  // namespace zorvane
