@@ -1,0 +1,39 @@
+// Reading the drop file the BBS writes for the door: DOOR32.SYS, DOOR.SYS
+// (52- and 31-line forms) and DORINFOn.DEF, however the BBS wrote it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvane::door {
+
+// Longest name kept: names go into 36-byte fields with their NUL.
+inline constexpr std::size_t kDropNameMax = 35;
+
+struct DropFile {
+    std::string format;  // "DOOR32.SYS", "DOOR.SYS", "DORINFO"
+    // Never both empty; when the file holds only one, both carry it. Control
+    // bytes are dropped, and each is cut to kDropNameMax.
+    std::string realName, alias;
+    bool ansi = true;
+    std::optional<int> node;
+    std::optional<int> minutesLeft;  // never negative
+    std::optional<int> commType;     // DOOR32.SYS line 1
+    std::optional<int> commHandle;   // DOOR32.SYS line 2
+};
+
+// path: a file, or a directory searched for door32.sys / door.sys /
+// dorinfo*.def (names matched regardless of case; DOOR32.SYS first, then
+// DOOR.SYS, then DORINFOn.DEF for nodeHint when there is one, else the
+// lowest). Returns nullopt and a one-line message in `error` when nothing
+// readable that is a drop file is found.
+std::optional<DropFile> readDropFile(const std::string& path, std::string& error,
+                                     std::optional<int> nodeHint = std::nullopt);
+
+// The parsers of the file's text, one per format.
+std::optional<DropFile> parseDoor32Sys(std::string_view content, std::string& error);
+std::optional<DropFile> parseDoorSys(std::string_view content, std::string& error);
+std::optional<DropFile> parseDorinfo(std::string_view content, std::string& error);
+
+}  // namespace zorvane::door
