@@ -1,0 +1,37 @@
+// The BBS activity log: one line per event, appended by every node to the
+// same file, so each line goes out in a single write(2) on an O_APPEND file.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace zorvane::door {
+
+// "2026-12-22 10:15:03 node 1  text" and a line feed. Line breaks inside
+// text become blanks: one event is one line.
+std::string formatLogLine(const std::tm& local, int node, std::string_view text);
+
+class ActivityLog {
+public:
+    ActivityLog(std::string path, int node) : path_(std::move(path)), node_(node) {}
+    ~ActivityLog();
+    ActivityLog(const ActivityLog&) = delete;
+    ActivityLog& operator=(const ActivityLog&) = delete;
+
+    // Appends one line stamped with the local time. A log that cannot be
+    // written never stops the game: false, and one note on stderr when
+    // stderr is not a terminal (it may be the caller's screen).
+    bool write(std::string_view text);
+
+private:
+    bool open();
+    void complainOnce(const char* what);
+
+    std::string path_;
+    int node_;
+    int fd_ = -1;
+    bool complained_ = false;
+};
+
+}  // namespace zorvane::door

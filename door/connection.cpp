@@ -1,0 +1,140 @@
+// Reading, writing and waiting on the caller's line.
+#include "door/connection.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zorvane::door {
+
+ReadStatus FdConnection::readAvailable(std::string& into) {
+    pollfd p{in_, POLLIN, 0};
+    int n = ::poll(&p, 1, 0);
+    if (n < 0) return errno == EINTR ? ReadStatus::Empty : ReadStatus::Closed;
+    if (n == 0) return ReadStatus::Empty;
+    if (p.revents & POLLNVAL) return ReadStatus::Closed;
+    // A pipe reports POLLHUP while data is still in it: read until read()
+    // itself says the end has come.
+    char buf[4096];
+    ssize_t got = ::read(in_, buf, sizeof buf);
+    if (got > 0) {
+        into.append(buf, static_cast<std::size_t>(got));
+        return ReadStatus::Data;
+    }
+    if (got == 0) return ReadStatus::Closed;
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return ReadStatus::Empty;
+    return ReadStatus::Closed;  // EIO on a pty whose master is gone, ECONNRESET, ...
+}
+
+bool FdConnection::writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(out_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A socket someone made non-blocking: wait until it drains.
+            pollfd p{out_, POLLOUT, 0};
+            if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+            continue;
+        }
+        return false;  // EPIPE, ECONNRESET, EIO
+    }
+    return true;
+}
+
+bool FdConnection::waitReadable(int64_t timeoutUs) {
+    pollfd fds[2] = {{in_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    nfds_t count = wake_ >= 0 ? 2 : 1;
+    timespec ts{};
+    timespec* limit = nullptr;
+    if (timeoutUs >= 0) {
+        ts.tv_sec = static_cast<time_t>(timeoutUs / 1'000'000);
+        ts.tv_nsec = static_cast<long>(timeoutUs % 1'000'000) * 1000;
+        limit = &ts;
+    }
+    // ppoll takes a timespec, so a wait of 60 us really is 60 us (with the
+    // timer slack main lowers), where poll's milliseconds would round up.
+    int n = ::ppoll(fds, count, limit, nullptr);
+    if (n < 0) return true;  // EINTR: a signal; the caller looks at why
+    return n > 0;
+}
+
+ScriptedConnection& ScriptedConnection::arriveAt(int64_t us, std::string_view bytes) {
+    Event e{us, false, std::string(bytes)};
+    auto pos = std::upper_bound(events_.begin(), events_.end(), us,
+                                [](int64_t t, const Event& ev) { return t < ev.at; });
+    events_.insert(pos, std::move(e));
+    return *this;
+}
+
+ScriptedConnection& ScriptedConnection::hangUpAt(int64_t us) {
+    Event e{us, true, {}};
+    auto pos = std::upper_bound(events_.begin(), events_.end(), us,
+                                [](int64_t t, const Event& ev) { return t < ev.at; });
+    events_.insert(pos, std::move(e));
+    return *this;
+}
+
+ScriptedConnection& ScriptedConnection::breakWritesAt(int64_t us) {
+    breakWritesAt_ = us;
+    return *this;
+}
+
+ReadStatus ScriptedConnection::readAvailable(std::string& into) {
+    if (closed_) {
+        ++readsAfterClose;
+        return ReadStatus::Closed;
+    }
+    bool got = false;
+    while (!events_.empty() && events_.front().at <= clock_.nowUs()) {
+        Event e = std::move(events_.front());
+        events_.pop_front();
+        if (e.hangUp) {
+            closed_ = true;
+            // Bytes that came before the hang-up are still delivered.
+            return got ? ReadStatus::Data : ReadStatus::Closed;
+        }
+        into += e.bytes;
+        got = true;
+    }
+    return got ? ReadStatus::Data : ReadStatus::Empty;
+}
+
+bool ScriptedConnection::writeAll(std::string_view bytes) {
+    if (breakWritesAt_ >= 0 && clock_.nowUs() >= breakWritesAt_) return false;
+    writes.emplace_back(bytes);
+    return true;
+}
+
+bool ScriptedConnection::waitReadable(int64_t timeoutUs) {
+    waits.push_back(timeoutUs);
+    if (closed_) return true;
+    if (events_.empty()) {
+        if (timeoutUs < 0) throw std::logic_error("scripted connection: a wait without end");
+        clock_.advance(timeoutUs);
+        return false;
+    }
+    int64_t next = events_.front().at;
+    if (next <= clock_.nowUs()) return true;
+    if (timeoutUs >= 0 && next > clock_.nowUs() + timeoutUs) {
+        clock_.advance(timeoutUs);
+        return false;
+    }
+    clock_.advanceTo(next);
+    return true;
+}
+
+std::string ScriptedConnection::written() const {
+    std::string all;
+    for (const auto& w : writes) all += w;
+    return all;
+}
+
+}  // namespace zorvane::door

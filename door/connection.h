@@ -1,0 +1,84 @@
+// The line to the caller: read what is waiting, write, wait for input with a
+// time limit, and notice a hang-up. A file-descriptor side for terminals,
+// pipes and sockets, and a scripted side that tests drive on a virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/clock.h"
+
+namespace zorvane::door {
+
+enum class ReadStatus {
+    Data,    // bytes were appended
+    Empty,   // nothing is waiting
+    Closed,  // end of input, hang-up or a broken line: nothing more will come
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // Appends what is waiting, without blocking.
+    virtual ReadStatus readAvailable(std::string& into) = 0;
+    // Writes every byte; false once the line is broken.
+    virtual bool writeAll(std::string_view bytes) = 0;
+    // Waits at most timeoutUs (negative: no limit) for input or a hang-up.
+    // True when something may be waiting (or a signal came), false when the
+    // time ran out.
+    virtual bool waitReadable(int64_t timeoutUs) = 0;
+};
+
+// A terminal, a pair of pipes or a socket. The descriptors stay in blocking
+// mode (stdin is usually shared with the BBS); reads are only made once poll
+// says they will not block. wakeFd, when given, ends a wait early: the
+// signal handlers write to it.
+class FdConnection : public Connection {
+public:
+    FdConnection(int inFd, int outFd, int wakeFd = -1) : in_(inFd), out_(outFd), wake_(wakeFd) {}
+    ReadStatus readAvailable(std::string& into) override;
+    bool writeAll(std::string_view bytes) override;
+    bool waitReadable(int64_t timeoutUs) override;
+
+private:
+    int in_, out_, wake_;
+};
+
+// Bytes that arrive at set moments of a virtual clock, and a hang-up. A wait
+// moves the clock to the next arrival or by the whole timeout.
+class ScriptedConnection : public Connection {
+public:
+    explicit ScriptedConnection(VirtualClock& clock) : clock_(clock) {}
+
+    ScriptedConnection& arriveAt(int64_t us, std::string_view bytes);
+    ScriptedConnection& hangUpAt(int64_t us);
+    // Writes fail (as with EPIPE) from this moment on.
+    ScriptedConnection& breakWritesAt(int64_t us);
+
+    ReadStatus readAvailable(std::string& into) override;
+    bool writeAll(std::string_view bytes) override;
+    bool waitReadable(int64_t timeoutUs) override;
+
+    // Every write as it was made, and all of them joined.
+    std::vector<std::string> writes;
+    std::string written() const;
+    // The timeout of every wait, in order.
+    std::vector<int64_t> waits;
+    int readsAfterClose = 0;
+
+private:
+    struct Event {
+        int64_t at;
+        bool hangUp;
+        std::string bytes;
+    };
+    VirtualClock& clock_;
+    std::deque<Event> events_;  // in time order
+    bool closed_ = false;
+    int64_t breakWritesAt_ = -1;
+};
+
+}  // namespace zorvane::door

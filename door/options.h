@@ -1,0 +1,39 @@
+// The command line of zorvane: what the BBS tells the door about the caller,
+// the node and the files, checked before anything runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zorvane::door {
+
+enum class OutputEncoding { Auto, Cp437, Utf8 };
+
+struct Options {
+    std::string moduleDir = "./";  // always ends in '/'
+    std::optional<std::string> dataDir;  // ends in '/' when given
+    std::optional<std::string> logFile;
+    int node = 1;
+    bool nodeAuto = false;  // --node auto: from the drop file
+    int maxNodes = 1;
+    std::optional<std::string> user;
+    std::string alias;
+    bool ansi = true;
+    OutputEncoding encoding = OutputEncoding::Auto;
+    std::optional<uint32_t> seed;
+    int pauseScale = 100;   // percent
+    int idleTimeout = 300;  // seconds; 0 = never
+    std::optional<std::string> dropFile;
+    std::optional<int> socketFd;
+    bool telnet = false;
+};
+
+enum class ParseOutcome { Run, Help, Version, UsageError };
+
+// Fills options from argv; on UsageError, error holds a one-line message.
+ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+const char* usageText();
+
+}  // namespace zorvane::door

@@ -1,0 +1,108 @@
+// Raw mode and the signal handlers that undo it. Everything the handlers
+// touch is plain static data and async-signal-safe calls.
+#include "door/terminal_mode.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace zorvane::door {
+
+namespace {
+
+termios savedSettings;
+volatile sig_atomic_t savedFd = -1;
+volatile sig_atomic_t caughtSignal = 0;
+int wakePipe[2] = {-1, -1};
+
+void restoreSaved() {
+    int fd = savedFd;
+    if (fd >= 0) ::tcsetattr(fd, TCSANOW, &savedSettings);
+}
+
+void onTerminatingSignal(int sig) {
+    int saved = errno;
+    restoreSaved();
+    if (caughtSignal != 0) ::_exit(128 + sig);  // the first one did not get through
+    caughtSignal = sig;
+    if (wakePipe[1] >= 0) {
+        char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+termios rawSettings(const termios& original) {
+    termios t = original;
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
+bool TerminalMode::enterRaw(int fd) {
+    termios original{};
+    if (::tcgetattr(fd, &original) != 0) return false;
+    savedSettings = original;
+    savedFd = fd;
+    termios raw = rawSettings(original);
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
+        savedFd = -1;
+        return false;
+    }
+    return true;
+}
+
+void TerminalMode::restore() {
+    restoreSaved();
+    savedFd = -1;
+}
+
+void installSignalHandlers() {
+    if (wakePipe[0] < 0 && ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onTerminatingSignal;
+    sigemptyset(&sa.sa_mask);
+    // Block the other two while one is handled; no SA_RESTART, so a wait in
+    // progress returns at once.
+    sigaddset(&sa.sa_mask, SIGINT);
+    sigaddset(&sa.sa_mask, SIGTERM);
+    sigaddset(&sa.sa_mask, SIGHUP);
+    sa.sa_flags = 0;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+int pendingSignal() { return caughtSignal; }
+
+int signalWakeFd() { return wakePipe[0]; }
+
+void reraise(int sig) {
+    restoreSaved();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, sig);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig);
+}
+
+}  // namespace zorvane::door

@@ -1,0 +1,41 @@
+// Raw mode on the caller's terminal, undone on every way out: a normal end,
+// an error, and SIGINT, SIGTERM or SIGHUP (restored inside the handler).
+#pragma once
+
+#include <termios.h>
+
+namespace zorvane::door {
+
+// The terminal settings as they were before raw mode, kept where the signal
+// handlers can reach them. One per process.
+class TerminalMode {
+public:
+    TerminalMode() = default;
+    ~TerminalMode() { restore(); }
+    TerminalMode(const TerminalMode&) = delete;
+    TerminalMode& operator=(const TerminalMode&) = delete;
+
+    // Puts the terminal on fd into raw mode: no echo, no line editing, no
+    // signals from keys, no CR/NL translation either way (the screen writer
+    // sends CR LF itself). False when fd is no terminal.
+    bool enterRaw(int fd);
+    // Puts back the settings enterRaw found. Safe to call more than once.
+    void restore();
+};
+
+// The settings enterRaw applies to a copy of the terminal's own.
+termios rawSettings(const termios& original);
+
+// Catches SIGINT, SIGTERM and SIGHUP: the handler restores the terminal at
+// once, notes the signal and wakes the waiting host through a pipe. A second
+// signal while the first is being handled ends the process there and then.
+// SIGPIPE is ignored: a broken line shows up as a failed write.
+void installSignalHandlers();
+// The signal that asked the visit to end, or 0.
+int pendingSignal();
+// Readable once a signal came; the connection waits on it too.
+int signalWakeFd();
+// After the visit has been wound up: dies of the signal as it asked.
+[[noreturn]] void reraise(int signal);
+
+}  // namespace zorvane::door

@@ -1,0 +1,59 @@
+#include "door/ini_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace zorvane::door {
+namespace {
+
+TEST(IniReader, FindsValuesByTheRules) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* key;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"plain", "StartCredit = 100\n", "StartCredit", "100"},
+        {"no blanks", "StartCredit=100\n", "StartCredit", "100"},
+        {"blanks and tabs trimmed", "  StartCredit \t=\t 100  \n", "StartCredit", "100"},
+        {"key in other case", "startcredit = 7\n", "StartCredit", "7"},
+        {"key asked in other case", "StartCredit = 7\n", "STARTCREDIT", "7"},
+        {"CR LF line ends", "A = 1\r\nStartCredit = 9\r\n", "StartCredit", "9"},
+        {"last line without end", "A = 1\nStartCredit = 5", "StartCredit", "5"},
+        {"semicolon comment", "; StartCredit = 1\nStartCredit = 2\n", "StartCredit", "2"},
+        {"hash comment", "# StartCredit = 1\nStartCredit = 2\n", "StartCredit", "2"},
+        {"indented comment", "   ; StartCredit = 1\n", "StartCredit", std::nullopt},
+        {"sections ignored", "[Machine]\nStartCredit = 3\n[Other]\n", "StartCredit", "3"},
+        {"first of two wins", "StartCredit = 1\nStartCredit = 2\n", "StartCredit", "1"},
+        {"absent key", "MinimumCredit = 10\n", "StartCredit", std::nullopt},
+        {"prefix of a key is not the key", "StartCreditX = 1\n", "StartCredit", std::nullopt},
+        {"empty value", "StartCredit =\n", "StartCredit", ""},
+        {"value keeps inner blanks and '='", "ResetMachine = Yes = no\n", "ResetMachine",
+         "Yes = no"},
+        {"line without '=' skipped", "StartCredit\nStartCredit = 4\n", "StartCredit", "4"},
+        {"empty file", "", "StartCredit", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(findIniValue(c.content, c.key), c.value) << c.name;
+    }
+}
+
+TEST(IniReader, ReadsAFileAndCopesWithNone) {
+    std::string path = ::testing::TempDir() + "ini_reader_test.ini";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "; settings\r\nOperatingSystem = 5\r\n";
+    }
+    EXPECT_EQ(readIniValue(path, "operatingsystem"), "5");
+    EXPECT_EQ(readIniValue(path, "StartCredit"), std::nullopt);
+    EXPECT_EQ(readIniValue(path + ".missing", "OperatingSystem"), std::nullopt);
+    EXPECT_EQ(readIniValue(::testing::TempDir(), "OperatingSystem"), std::nullopt) << "a directory";
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace zorvane::door
