@@ -1,2 +1,117 @@
-// zorvane: runs the game for one caller as a door of a Unix BBS.
-int main() { return 0; }
+// zorvane: runs the game for one caller as a door of a Unix BBS. Parses the
+// command line, sets the terminal up, runs the module, and undoes it all in
+// one place whichever way the visit ended.
+#include <langinfo.h>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "door/activity_log.h"
+#include "door/clock.h"
+#include "door/connection.h"
+#include "door/door_host.h"
+#include "door/options.h"
+#include "door/terminal_mode.h"
+#include "door/version.h"
+#include "files/node_activity.h"
+#include "game/module.h"
+
+using namespace zorvane;
+using namespace zorvane::door;
+
+namespace {
+
+std::string loginName() {
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name[0] != '\0')
+        return pw->pw_name;
+    if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0') return user;
+    return "Caller";
+}
+
+Encoding chooseEncoding(OutputEncoding asked, bool socket) {
+    if (asked == OutputEncoding::Utf8) return Encoding::Utf8;
+    if (asked == OutputEncoding::Cp437) return Encoding::Cp437;
+    if (socket || !::isatty(STDOUT_FILENO)) return Encoding::Cp437;
+    std::string codeset = ::nl_langinfo(CODESET);
+    return codeset == "UTF-8" ? Encoding::Utf8 : Encoding::Cp437;
+}
+
+int runDoor(const Options& options, int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "");
+    installSignalHandlers();
+    // Short waits of the key poll must really be short: the default slack
+    // of 50 us would almost double them.
+    ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+
+    const bool socket = options.socketFd.has_value();
+    int inFd = socket ? *options.socketFd : STDIN_FILENO;
+    int outFd = socket ? *options.socketFd : STDOUT_FILENO;
+
+    DoorSettings settings;
+    settings.moduleDir = options.moduleDir;
+    settings.dataDir = options.dataDir.value_or(options.moduleDir);
+    settings.node = options.node;
+    settings.maxNodes = options.maxNodes;
+    settings.realName = options.user.value_or(loginName());
+    settings.alias = options.alias;
+    settings.ansi = options.ansi;
+    settings.encoding = chooseEncoding(options.encoding, socket);
+    settings.seed = options.seed;
+    settings.pauseScale = options.pauseScale;
+    settings.idleTimeout = options.idleTimeout;
+    settings.localTerminal = !socket && !options.dropFile && ::isatty(STDIN_FILENO) &&
+                             ::isatty(STDOUT_FILENO);
+
+    TerminalMode terminal;
+    if (!socket && ::isatty(STDIN_FILENO)) terminal.enterRaw(STDIN_FILENO);
+
+    ActivityLog log(options.logFile.value_or(options.moduleDir + "ZORVANE.LOG"), options.node);
+    MonotonicClock clock;
+    FdConnection connection(inFd, outFd, signalWakeFd());
+    DoorHost host(connection, clock, settings);
+    host.logSink = [&log](std::string_view line) { log.write(line); };
+    host.signalPending = [] { return pendingSignal(); };
+
+    try {
+        moduleEntry(host, argc, argv);
+        // The module did not leave by itself: its slot would go on saying
+        // the caller plays. No score is recorded for such a visit.
+        if (host.endReason() != EndReason::None) writeNodeActivity(host, "");
+        host.flush();
+    } catch (const std::exception& e) {
+        terminal.restore();
+        std::fprintf(stderr, "zorvane: %s\n", e.what());
+        return 1;
+    }
+    terminal.restore();
+    if (host.endReason() == EndReason::Signal) reraise(pendingSignal());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    switch (parseOptions(argc, argv, options, error)) {
+        case ParseOutcome::Help:
+            std::fputs(usageText(), stdout);
+            return 0;
+        case ParseOutcome::Version:
+            std::printf("%s\n", versionText());
+            return 0;
+        case ParseOutcome::UsageError:
+            std::fprintf(stderr, "zorvane: %s\nTry 'zorvane --help' for the options.\n",
+                         error.c_str());
+            return 2;
+        case ParseOutcome::Run:
+            break;
+    }
+    return runDoor(options, argc, argv);
+}

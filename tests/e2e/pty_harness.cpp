@@ -1,0 +1,220 @@
+// The pseudo-terminal and libvterm behind the end-to-end tests.
+#include "tests/e2e/pty_harness.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace zorvane::e2e {
+
+namespace {
+
+void appendUtf8(uint32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+int colourIndex(const VTermColor& c, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    return -2;  // an RGB colour: zorvane never sends one
+}
+
+}  // namespace
+
+PtyHarness::PtyHarness(int rows, int cols) : rows_(rows), cols_(cols) {
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks cb{};
+        cb.bell = &PtyHarness::onBell;
+        return cb;
+    }();
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+}
+
+PtyHarness::~PtyHarness() {
+    if (pid_ > 0 && !exited_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+    vterm_free(vt_);
+}
+
+int PtyHarness::onBell(void* user) {
+    ++static_cast<PtyHarness*>(user)->bells_;
+    return 1;
+}
+
+void PtyHarness::start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       const std::string& workDir) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(cols_);
+    // The parent keeps the slave open too, so the terminal's settings can
+    // still be read once the program is gone.
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+
+    std::vector<std::string> argStrings{ZORVANE_BINARY};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<std::string> envStrings{"PATH=/usr/bin:/bin", "TERM=xterm", "LC_ALL=C.UTF-8"};
+    if (const char* home = std::getenv("HOME")) envStrings.push_back(std::string("HOME=") + home);
+    for (const auto& e : env) {
+        std::string name = e.substr(0, e.find('='));
+        std::erase_if(envStrings, [&](const std::string& have) { return have.rfind(name + "=", 0) == 0; });
+        envStrings.push_back(e);
+    }
+    std::vector<char*> argv, envp;
+    for (auto& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::setsid();
+        ::ioctl(slave_, TIOCSCTTY, 0);
+        ::dup2(slave_, 0);
+        ::dup2(slave_, 1);
+        ::dup2(slave_, 2);
+        ::close(master_);
+        ::close(slave_);
+        if (!workDir.empty() && ::chdir(workDir.c_str()) != 0) ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+}
+
+bool PtyHarness::pump(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return false;
+    char buf[4096];
+    ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<std::size_t>(n));
+    vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+    return true;
+}
+
+void PtyHarness::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error("write to the pty failed");
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+bool PtyHarness::waitForText(std::string_view text, std::chrono::milliseconds timeout) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (find(text)) return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pump(static_cast<int>(std::min<long>(left.count(), 50)));
+    }
+}
+
+void PtyHarness::settle(std::chrono::milliseconds time) {
+    auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) pump(10);
+}
+
+ScreenCell PtyHarness::cell(int x, int y) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1}, &c);
+    ScreenCell out;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) appendUtf8(c.chars[i], out.ch);
+    if (out.ch.empty()) out.ch.push_back(' ');
+    out.fg = colourIndex(c.fg, true);
+    out.bg = colourIndex(c.bg, false);
+    out.bold = c.attrs.bold != 0;
+    out.blink = c.attrs.blink != 0;
+    return out;
+}
+
+std::string PtyHarness::row(int y) const {
+    std::string out;
+    for (int x = 1; x <= cols_; ++x) out += cell(x, y).ch;
+    return out;
+}
+
+std::string PtyHarness::screenText() const {
+    std::string out;
+    for (int y = 1; y <= rows_; ++y) out += row(y) + "\n";
+    return out;
+}
+
+std::optional<std::pair<int, int>> PtyHarness::find(std::string_view text) const {
+    for (int y = 1; y <= rows_; ++y) {
+        // Match cell by cell, so a column is a column whatever the bytes.
+        std::vector<std::string> cells;
+        for (int x = 1; x <= cols_; ++x) cells.push_back(cell(x, y).ch);
+        for (int x = 0; x < cols_; ++x) {
+            std::size_t at = 0;
+            int cx = x;
+            while (at < text.size() && cx < cols_ && text.compare(at, cells[cx].size(), cells[cx]) == 0) {
+                at += cells[cx].size();
+                ++cx;
+            }
+            if (at == text.size()) return std::make_pair(x + 1, y);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> PtyHarness::waitForExit(std::chrono::milliseconds timeout) {
+    if (exited_) return status_;
+    auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // Keep reading, or a program with much to say would block on a full pty.
+        pump(10);
+        pid_t r = ::waitpid(pid_, &status_, WNOHANG);
+        if (r == pid_) {
+            exited_ = true;
+            while (pump(0)) {
+            }
+            return status_;
+        }
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    }
+}
+
+void PtyHarness::signal(int sig) { ::kill(pid_, sig); }
+
+termios PtyHarness::terminalSettings() const {
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    return t;
+}
+
+}  // namespace zorvane::e2e

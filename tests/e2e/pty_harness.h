@@ -1,0 +1,83 @@
+// Runs the real zorvane on a pseudo-terminal and reads its screen back
+// through libvterm, a terminal emulator none of us wrote: start it, type at
+// it, wait for text, look at cells, wait for it to end.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace zorvane::e2e {
+
+using namespace std::chrono_literals;
+
+struct ScreenCell {
+    std::string ch;  // UTF-8; a blank for an empty cell
+    int fg = -1;     // palette index 0-15, or -1 for the default colour
+    int bg = -1;
+    bool bold = false;
+    bool blink = false;
+};
+
+class PtyHarness {
+public:
+    explicit PtyHarness(int rows = 24, int cols = 80);
+    ~PtyHarness();  // kills the program if it still runs
+    PtyHarness(const PtyHarness&) = delete;
+    PtyHarness& operator=(const PtyHarness&) = delete;
+
+    // Starts ZORVANE_BINARY with args, in workDir when given. The program
+    // gets a small clean environment (PATH, HOME, TERM=xterm, LC_ALL=C.UTF-8)
+    // plus env ("NAME=value", overriding).
+    void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+               const std::string& workDir = "");
+
+    // Types bytes at the terminal.
+    void send(std::string_view bytes);
+    // Reads the program's output until the screen shows text somewhere, or
+    // the time runs out.
+    bool waitForText(std::string_view text, std::chrono::milliseconds timeout = 5s);
+    // Reads whatever output comes within this time.
+    void settle(std::chrono::milliseconds time = 100ms);
+
+    // Rows and columns count from 1.
+    std::string row(int y) const;
+    std::string screenText() const;  // all rows, '\n' between
+    ScreenCell cell(int x, int y) const;
+    std::optional<std::pair<int, int>> find(std::string_view text) const;  // {x, y}
+
+    // Waits for the program to end: its waitpid status, or nullopt.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s);
+    void signal(int sig);
+    // The terminal's settings now; still readable after the program ended.
+    termios terminalSettings() const;
+
+    pid_t pid() const { return pid_; }
+    int bells() const { return bells_; }
+    const std::string& output() const { return output_; }
+
+private:
+    bool pump(int timeoutMs);
+    static int onBell(void* user);
+
+    int rows_, cols_;
+    int master_ = -1, slave_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int bells_ = 0;
+    std::string output_;
+};
+
+}  // namespace zorvane::e2e
