@@ -1,10 +1,207 @@
-// PLACEHOLDER: replaced by the real implementation
+// The machine screen and its menu loop. The loop is flat: a command returns
+// what to redraw and the loop goes on, so a long visit runs in fixed stack.
 #include "game/machine_screen.h"
+
+#include <array>
+#include <cstring>
+
+#include "files/score_table.h"
+#include "game/coin_slot.h"
+#include "game/help_screen.h"
+#include "game/machine_screen_text.h"
+#include "game/spin.h"
+#include "terminal/colour_writer.h"
+#include "terminal/idle.h"
+
 namespace zorvane {
-void runMachine(Module& m) { m.host.hostEndModule(); }
-void drawMachineScreen(Module&) {}
-void drawCounters(Module&) {}
-void redrawMenuBar(Module&) {}
-MenuNext showMenuNotice(Module&, int, const char*) { return MenuNext::Counters; }
-MenuNext showMenuNotice(Module&, int, const char*, const char*, long, const char*) { return MenuNext::Counters; }
+
+namespace {
+
+constexpr int kMenuRow = 20;
+
+enum class KeyAction { MoveLeft, MoveRight, Select };
+
+struct KeyBinding {
+    int16_t code;
+    KeyAction action;
+    int16_t item;  // for Select
+};
+
+// Searched in this order; the first match acts.
+constexpr std::array<KeyBinding, 14> kKeyTable{{
+    {'4', KeyAction::MoveLeft, 0},
+    {'6', KeyAction::MoveRight, 0},
+    {'H', KeyAction::Select, kHelp},
+    {'I', KeyAction::Select, kInsertCoin},
+    {'P', KeyAction::Select, kPlay},
+    {'Q', KeyAction::Select, kQuit},
+    {'S', KeyAction::Select, kHighScores},
+    {'h', KeyAction::Select, kHelp},
+    {'i', KeyAction::Select, kInsertCoin},
+    {'p', KeyAction::Select, kPlay},
+    {'q', KeyAction::Select, kQuit},
+    {'s', KeyAction::Select, kHighScores},
+    {keys::kLeft, KeyAction::MoveLeft, 0},
+    {keys::kRight, KeyAction::MoveRight, 0},
+}};
+
+// A damaged selection (never expected) falls back to Play rather than
+// indexing past the item table.
+int16_t currentItem(const MachineState& state) {
+    return state.selectedItem >= kPlay && state.selectedItem <= kQuit ? state.selectedItem
+                                                                        : int16_t{kPlay};
+}
+
+void highlight(Module& m, int16_t item) {
+    Host& host = m.host;
+    const MenuItemText& text = kMenuItems[item];
+    host.hostGotoXY(text.column, kMenuRow);
+    writeColoured(host, text.highlighted);
+    host.hostGotoXY(12, 5);
+    if (text.display != nullptr) {
+        writeColoured(host, text.display);
+    } else {
+        writeColoured(host, kScoreLabel);
+        host.hostPrintf("%5i ", m.state.coinLeft);
+    }
+}
+
+void unhighlight(Host& host, int16_t item) {
+    host.hostGotoXY(kMenuItems[item].column, kMenuRow);
+    writeColoured(host, kMenuItems[item].plain);
+}
+
+[[noreturn]] void escapeExit(Host& host) {
+    host.hostSetColour(0x00);
+    for (int row = 24; row >= 1; --row) {
+        host.hostGotoXY(1, row);
+        host.hostClearToEol();
+    }
+    host.hostGotoXY(1, 3);
+    host.hostEndModule();
+}
+
+void applyKey(Module& m, int16_t key) {
+    MachineState& state = m.state;
+    for (const KeyBinding& binding : kKeyTable) {
+        if (binding.code != key) continue;
+        switch (binding.action) {
+            case KeyAction::MoveLeft:
+                state.selectedItem = currentItem(state) == kPlay ? int16_t{kQuit}
+                                                                 : int16_t(currentItem(state) - 1);
+                break;
+            case KeyAction::MoveRight:
+                state.selectedItem = currentItem(state) == kQuit ? int16_t{kPlay}
+                                                                 : int16_t(currentItem(state) + 1);
+                break;
+            case KeyAction::Select:
+                state.selectedItem = binding.item;
+                // When the type-ahead buffer is full the letter only moves
+                // the highlight; Enter then runs the item.
+                m.keys.pushLocalKey(keys::kEnter);
+                break;
+        }
+        return;
+    }
+}
+
+// Highlights, reads and moves until Enter; Escape leaves the module.
+void waitForCommand(Module& m) {
+    int16_t lastKey = 0;
+    while (lastKey != keys::kEnter) {
+        highlight(m, currentItem(m.state));
+        m.host.hostGotoXY(1, 1);
+        lastKey = m.keys.readKey();
+        if (lastKey == keys::kEscape) escapeExit(m.host);
+        unhighlight(m.host, currentItem(m.state));
+        applyKey(m, lastKey);
+    }
+}
+
+MenuNext runCommand(Module& m) {
+    switch (currentItem(m.state)) {
+        case kPlay:
+            return spinAndPay(m);
+        case kInsertCoin:
+            return insertCoin(m);
+        case kHighScores:
+            showScores(m.host);
+            return MenuNext::WholeScreen;
+        case kHelp:
+            showHelpScreen(m.host);
+            return MenuNext::WholeScreen;
+        case kQuit:
+        default:
+            quitMachine(m);
+    }
+}
+
+}  // namespace
+
+void runMachine(Module& m) {
+    drawMachineScreen(m);
+    for (;;) {
+        waitForCommand(m);
+        if (runCommand(m) == MenuNext::WholeScreen) {
+            drawMachineScreen(m);
+        } else {
+            drawCounters(m);
+        }
+    }
+}
+
+void drawMachineScreen(Module& m) {
+    m.host.hostPrintf("\f");
+    for (const char* row : kMachineScreen) writeColoured(m.host, row);
+    drawCounters(m);
+}
+
+void drawCounters(Module& m) {
+    Host& host = m.host;
+    host.hostGotoXY(45, 5);
+    host.hostSetColour(0x0F);
+    host.hostPrintf("%5i", m.state.coinLeft);
+    host.hostGotoXY(64, 5);
+    host.hostSetColour(0x0F);
+    host.hostPrintf("%5i", m.state.inserted);
+}
+
+void redrawMenuBar(Module& m) {
+    m.host.hostGotoXY(1, kMenuRow);
+    writeColoured(m.host, kMenuBarText);
+}
+
+void clearMenuRow(Host& host) {
+    host.hostGotoXY(1, kMenuRow);
+    host.hostSetColour(0x00);
+    host.hostClearToEol();
+}
+
+MenuNext showMenuNotice(Module& m, int column, const char* text) {
+    clearMenuRow(m.host);
+    m.host.hostGotoXY(column, kMenuRow);
+    writeColoured(m.host, text);
+    pauseFor(m.host, 1000);
+    redrawMenuBar(m);
+    return MenuNext::Counters;
+}
+
+MenuNext showMenuNotice(Module& m, int column, const char* head, const char* numberFormat,
+                        long number, const char* tail) {
+    Host& host = m.host;
+    clearMenuRow(host);
+    host.hostGotoXY(column, kMenuRow);
+    writeColoured(host, head);
+    // The message's own format ("%i" or "%ld"): give printf the type it names.
+    if (std::strchr(numberFormat, 'l') != nullptr) {
+        host.hostPrintf(numberFormat, number);
+    } else {
+        host.hostPrintf(numberFormat, static_cast<int>(number));
+    }
+    writeColoured(host, tail);
+    pauseFor(host, 1000);
+    redrawMenuBar(m);
+    return MenuNext::Counters;
+}
+
 }  // namespace zorvane

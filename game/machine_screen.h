@@ -16,6 +16,8 @@ enum class MenuNext { Counters, WholeScreen };
 void drawMachineScreen(Module& m);
 void drawCounters(Module& m);
 void redrawMenuBar(Module& m);
+// Takes the menu bar off row 20 (black), before a message goes there.
+void clearMenuRow(Host& host);
 
 // The row-20 notice: row 20 cleared, the message at column, pauseFor 1000,
 // the menu bar back. A message that holds a number is head, the number by
