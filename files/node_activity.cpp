@@ -1,7 +1,69 @@
-// PLACEHOLDER: replaced by the real implementation
+// This node's activity text in VOROVU.ON, and the window title that mirrors
+// it when the sysop asks for one with OS2DOING.
 #include "files/node_activity.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/shared_file.h"
+
 namespace zorvane {
-int writeNodeActivity(Host&, const char*) { return 0; }
-int isOs2Present(Host&) { return 1; }
-void setWindowTitle(Host&, const char*) {}
+
+namespace {
+
+constexpr int kSlotSize = 31;
+constexpr int kTextSize = kSlotSize - 1;
+constexpr int kTitleSize = 12;
+constexpr int kAttempts = 10;
+
+}  // namespace
+
+int writeNodeActivity(Host& host, const char* text) {
+    std::string path = std::string(host.moduleDirectory()) + "VOROVU.ON";
+
+    if (isOs2Present(host) && host.hostGetEnv("OS2DOING") != nullptr) {
+        // A text that opens with the word 0xFFFE keeps it in the file only.
+        bool marked = static_cast<uint8_t>(text[0]) == 0xFE && static_cast<uint8_t>(text[1]) == 0xFF;
+        setWindowTitle(host, marked ? text + 2 : text);
+    }
+
+    // Node 0 or below would land before the start of the file, on another
+    // program's idea of slot -1.
+    int node = host.nodeNumber();
+    if (node < 1) return 0;
+
+    char slot[kSlotSize] = {};
+    std::size_t length = ::strnlen(text, kTextSize);
+    std::memcpy(slot, text, length);
+
+    int maxNodes = host.systemConfig().maxNodes;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (::access(path.c_str(), F_OK) != 0) {
+            std::vector<uint8_t> empty(maxNodes > 0 ? static_cast<std::size_t>(maxNodes) * kSlotSize : 0);
+            int error = createExclusive(path, empty.data(), empty.size());
+            // Losing the race to another node is fine: its file is as good.
+            if (error != 0 && error != EEXIST) return 0;
+        }
+        if (writeAt(path, static_cast<int64_t>(node - 1) * kSlotSize, slot, kSlotSize) == 0) return 1;
+    }
+    return 0;
+}
+
+int isOs2Present(Host& host) {
+    Registers regs;
+    regs.ax = 0x4010;
+    host.hostInterrupt(0x2F, regs);
+    return regs.ax != 0x4010 ? 1 : 0;
+}
+
+void setWindowTitle(Host& host, const char* text) {
+    char title[kTitleSize + 1] = {};
+    std::memcpy(title, text, ::strnlen(text, kTitleSize));
+    host.hostSetWindowTitle(title);
+}
+
 }  // namespace zorvane
