@@ -2,7 +2,10 @@
 // 50-byte names, then ten 16-bit little-endian scores).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "files/machine_config.h"
 #include "host/host.h"
@@ -13,9 +16,30 @@ struct ScoreTable {
     static constexpr int kPlaces = 10;
     static constexpr int kNameSize = 50;
     static constexpr int kFileSize = 520;
+    // Every name ends in a NUL inside its field, zeros after it.
     char names[kPlaces][kNameSize] = {};
     int16_t scores[kPlaces] = {};
 };
+
+using ScoreFileBytes = std::array<uint8_t, ScoreTable::kFileSize>;
+
+// Ten "Ormlecke" entries scoring 0.
+ScoreTable defaultScoreTable();
+// Reads as much of a table as size covers; the rest are empty entries. A
+// name without a NUL in its field is taken as its first 49 characters.
+ScoreTable parseScoreTable(const uint8_t* data, std::size_t size);
+ScoreFileBytes serialiseScoreTable(const ScoreTable& table);
+
+// The index (0-9) the score was placed at, or 10 when it ranks below all
+// ten and the table is unchanged. Ties go above; the name is cut to 49.
+int placeScore(ScoreTable& table, std::string_view name, int16_t score);
+// The alias when aliasMode is on and the alias is not empty, else the real
+// name; neither is read past its field.
+std::string_view scoreName(const CurrentUser& user, bool aliasMode);
+
+std::string scoreFilePath(const Host& host);
+// The rewrite: 0 or an errno value; the file is replaced whole or not at all.
+int saveScoreTable(const std::string& path, const ScoreTable& table);
 
 // Loads the table and shows it; waits for Enter.
 void showScores(Host& host);
