@@ -110,6 +110,7 @@ ReadStatus ScriptedConnection::readAvailable(std::string& into) {
 bool ScriptedConnection::writeAll(std::string_view bytes) {
     if (breakWritesAt_ >= 0 && clock_.nowUs() >= breakWritesAt_) return false;
     writes.emplace_back(bytes);
+    writeTimes.push_back(clock_.nowUs());
     return true;
 }
 

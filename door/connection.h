@@ -64,6 +64,7 @@ public:
 
     // Every write as it was made, and all of them joined.
     std::vector<std::string> writes;
+    std::vector<int64_t> writeTimes;  // the clock at each write
     std::string written() const;
     // The timeout of every wait, in order.
     std::vector<int64_t> waits;

@@ -1,0 +1,119 @@
+// The real program on a pseudo-terminal: what the caller sees at start, and
+// that the terminal is handed back in cooked mode however the visit ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace zorvane::e2e {
+namespace {
+
+std::string freshDirectory() {
+    std::string templ = ::testing::TempDir() + "zorvane-e2e-XXXXXX";
+    char* made = ::mkdtemp(templ.data());
+    return made ? std::string(made) : std::string();
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void expectCooked(const PtyHarness& pty) {
+    termios t = pty.terminalSettings();
+    EXPECT_TRUE(t.c_lflag & ICANON) << "line editing back on";
+    EXPECT_TRUE(t.c_lflag & ECHO) << "echo back on";
+    EXPECT_TRUE(t.c_lflag & ISIG);
+    EXPECT_TRUE(t.c_oflag & OPOST);
+}
+
+TEST(StartupE2E, MissingFileNoticeShowsThePathInWhite) {
+    std::string dir = freshDirectory();
+    ASSERT_FALSE(dir.empty());
+    PtyHarness pty;
+    // No trailing '/': the door adds it, so the path joins cleanly.
+    pty.start({"--module-dir", dir, "-E", "utf8", "--log", dir + "/ZORVANE.LOG"});
+    ASSERT_TRUE(pty.waitForText("has not been found.")) << pty.screenText();
+    termios raw = pty.terminalSettings();
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO)) << "raw while the game runs";
+
+    std::string path = dir + "/ZORVANE.INI";
+    auto at = pty.find(path);
+    ASSERT_TRUE(at) << pty.screenText();
+    auto [x, y] = *at;
+    EXPECT_EQ(pty.row(y).substr(0, 9), "The file ");
+    for (int i = 0; i < static_cast<int>(path.size()); ++i) {
+        ScreenCell c = pty.cell(x + i, y);
+        EXPECT_TRUE(c.bold) << "column " << x + i;
+        EXPECT_TRUE(c.fg == 7 || c.fg == -1) << "column " << x + i << " fg " << c.fg;
+    }
+    EXPECT_FALSE(pty.cell(1, y).bold) << "\"The file \" stays grey";
+    EXPECT_FALSE(pty.cell(x + static_cast<int>(path.size()) + 1, y).bold) << "so does the rest";
+    ASSERT_TRUE(pty.find("Warning! The Sysop installed this PEX incorrect."));
+
+    pty.send("\r");
+    auto status = pty.waitForExit();
+    ASSERT_TRUE(status) << "still running after Enter";
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expectCooked(pty);
+}
+
+TEST(StartupE2E, SigtermAtAPromptRestoresTheTerminal) {
+    std::string dir = freshDirectory();
+    PtyHarness pty;
+    pty.start({"-m", dir + "/", "-E", "utf8", "--log", dir + "/ZORVANE.LOG"});
+    ASSERT_TRUE(pty.waitForText("has not been found.")) << pty.screenText();
+    pty.signal(SIGTERM);
+    auto status = pty.waitForExit();
+    ASSERT_TRUE(status) << "SIGTERM did not end it";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+    expectCooked(pty);
+    EXPECT_NE(slurp(dir + "/ZORVANE.LOG").find("node 1  Zorvane 1.1 : visit ended by SIGTERM"),
+              std::string::npos);
+}
+
+TEST(StartupE2E, InactivityEndsTheVisitWithANotice) {
+    std::string dir = freshDirectory();
+    PtyHarness pty;
+    pty.start({"-m", dir, "-E", "utf8", "--idle-timeout", "1", "--log", dir + "/ZORVANE.LOG", "-N", "4"});
+    auto status = pty.waitForExit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(pty.find("No key for 1 seconds: the visit ends for inactivity.")) << pty.screenText();
+    expectCooked(pty);
+    EXPECT_NE(slurp(dir + "/ZORVANE.LOG").find("node 4  Zorvane 1.1 : visit ended after 1 seconds"),
+              std::string::npos);
+}
+
+TEST(StartupE2E, CommandLineOutcomes) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* shows;
+    } cases[] = {
+        {{"--help"}, 0, "--idle-timeout S"},
+        {{"--version"}, 0, "zorvane 1.1"},
+        {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"--node", "seven"}, 2, "--node: 'seven' is not a number"},
+    };
+    for (const auto& c : cases) {
+        PtyHarness pty;
+        pty.start(c.args);
+        auto status = pty.waitForExit();
+        ASSERT_TRUE(status) << c.args[0];
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << c.args[0];
+        EXPECT_TRUE(pty.find(c.shows)) << c.args[0] << "\n" << pty.screenText();
+    }
+}
+
+}  // namespace
+}  // namespace zorvane::e2e
