@@ -23,8 +23,15 @@ public:
     };
     std::vector<Pause> pauses;       // one per pauseFor, with the screen then
     std::vector<ScreenModel> waits;  // one per Enter wait
+    // The local type-ahead buffer refuses every key, as when it is full.
+    bool typeAheadFull = false;
 
     void hostInterrupt(int number, Registers& regs) override {
+        if (typeAheadFull && number == 0x16 && (regs.ax >> 8) == 0x05) {
+            calls.push_back("int 16 refused " + std::to_string(regs.cx & 0xFF));
+            regs.ax = static_cast<uint16_t>((regs.ax & 0xFF00) | 1);
+            return;
+        }
         if (number == 0x15 && (regs.ax >> 8) == 0x83)
             pauses.push_back({(static_cast<uint32_t>(regs.cx) << 16) | regs.dx, screen});
         TestHost::hostInterrupt(number, regs);
@@ -41,6 +48,7 @@ struct MachineFixture {
 
     MachineFixture() {
         host.endWhenExhausted = true;
+        m.keys.installHook();  // as start-up does, so hooked keys arrive
         m.config.startCredit = 100;
         m.config.minimumCredit = 10;
         m.config.maximumCredit = 100;
