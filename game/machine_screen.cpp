@@ -49,7 +49,7 @@ constexpr std::array<KeyBinding, 14> kKeyTable{{
 // indexing past the item table.
 int16_t currentItem(const MachineState& state) {
     return state.selectedItem >= kPlay && state.selectedItem <= kQuit ? state.selectedItem
-                                                                        : int16_t{kPlay};
+                                                                      : int16_t{kPlay};
 }
 
 void highlight(Module& m, int16_t item) {
@@ -83,16 +83,15 @@ void unhighlight(Host& host, int16_t item) {
 
 void applyKey(Module& m, int16_t key) {
     MachineState& state = m.state;
+    int16_t item = currentItem(state);
     for (const KeyBinding& binding : kKeyTable) {
         if (binding.code != key) continue;
         switch (binding.action) {
             case KeyAction::MoveLeft:
-                state.selectedItem = currentItem(state) == kPlay ? int16_t{kQuit}
-                                                                 : int16_t(currentItem(state) - 1);
+                state.selectedItem = item == kPlay ? int16_t{kQuit} : int16_t(item - 1);
                 break;
             case KeyAction::MoveRight:
-                state.selectedItem = currentItem(state) == kQuit ? int16_t{kPlay}
-                                                                 : int16_t(currentItem(state) + 1);
+                state.selectedItem = item == kQuit ? int16_t{kPlay} : int16_t(item + 1);
                 break;
             case KeyAction::Select:
                 state.selectedItem = binding.item;

@@ -13,8 +13,8 @@ namespace zorvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::SnapshotHost;
 using testing::attrsOf;
+using testing::SnapshotHost;
 
 // A module directory of its own per test, removed afterwards.
 struct ModuleFolder {

@@ -4,10 +4,10 @@
 // comes back over it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/machine_screen.h"
 #include "game/module.h"
@@ -16,7 +16,7 @@
 namespace zorvane::testing {
 
 class SnapshotHost : public TestHost {
-public:
+  public:
     struct Pause {
         uint32_t interval;
         ScreenModel screen;

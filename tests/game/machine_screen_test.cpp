@@ -10,30 +10,49 @@
 namespace zorvane {
 namespace {
 
-using testing::MachineFixture;
 using testing::attrsOf;
+using testing::MachineFixture;
 
 // The rows as the game's design gives them, block characters as their
 // Unicode look-alikes (this file is UTF-8), so they are an independent copy.
 const char* const kDesignRows[] = {
     "\n@X0F      ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X08▄\n",
-    "@X0F      █@X77 @X07██████@X7F @X07████@X77 @X07██@X77  @X07█████@X77  @X07███████@X77  @X07███@X77 @X07████████@X77  @X07████@X77 @X07██@X77   @X07████████@X08█\n",
-    "@X0F      █@X77 @X07█@X78█@X08▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀@X7F█@X07██@X08█▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀@X7F█ @X07█@X08█\n",
-    "@X0F      █@X7F @X07█@X78█@X0F                 @X7F█@X07██@X08█ @X07Coin Left :         Inserted :       @X7F█ @X07█@X08█\n",
-    "@X0F      █@X7F  @X78█@X0F▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X7F█@X07██@X08█@X0F▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X7F█ @X07█@X08█\n",
-    "@X0F      █@X7F   @X07██@X7F @X07████@X7F @X07████@X7F @X07██@X77  @X07██████@X7F @X07████@X7F @X07████@X7F @X07██@X77  @X07██████@X7F @X07██████@X7F  @X07████@X77     @X08█\n",
-    "@X0F      █@X7F  @X78█@X08▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀@X7F█@X07██@X08█▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀@X7F█@X07██@X08█▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀@X7F█  @X08█\n",
-    "@X0F      █@X7F  @X78█@X0F                 @X7F█  @X08█                 @X7F█  @X08█                 @X7F█  @X08█\n",
-    "@X0F      █@X7F  @X78█@X0F                 @X7F█  @X08█                 @X7F█  @X08█                 @X7F█  @X08█\n",
-    "@X0F      █@X7F  @X78█@X0F                 @X7F█  @X08█                 @X7F█  @X08█                 @X7F█  @X08█\n",
-    "@X0F      █@X7F  @X78█@X0F                 @X7F█  @X08█                 @X7F█  @X08█                 @X7F█  @X08█\n",
-    "@X0F      █@X77 @X07█@X78█@X0F                 @X7F█@X07██@X08█                 @X7F█@X07██@X08█                 @X7F█ @X07█@X08█\n",
-    "@X0F      █@X77 @X07█@X78█@X0F                 @X7F█@X07██@X08█                 @X7F█@X07██@X08█                 @X7F█ @X07█@X08█\n",
-    "@X0F      █@X77 @X07█@X78█@X0F▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X7F█@X07██@X08█@X0F▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X7F█@X07██@X08█@X0F▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X7F█ @X07█@X08█\n",
-    "@X0F      █@X77 @X07██@X77 @X07██████████@X77  @X07████████@X77  @X07████@X77    @X07█@X77     @X07████@X77        @X07█@X77    @X07███@X77 @X07████@X08█\n",
+    "@X0F      █@X77 @X07██████@X7F @X07████@X77 @X07██@X77  @X07█████@X77  @X07███████@X77  "
+    "@X07███@X77 @X07████████@X77  @X07████@X77 @X07██@X77   @X07████████@X08█\n",
+    "@X0F      █@X77 "
+    "@X07█@X78█@X08▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀@X7F█@X07██@X08█▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀@X7F█ "
+    "@X07█@X08█\n",
+    "@X0F      █@X7F @X07█@X78█@X0F                 @X7F█@X07██@X08█ @X07Coin Left :         "
+    "Inserted :       @X7F█ @X07█@X08█\n",
+    "@X0F      █@X7F  "
+    "@X78█@X0F▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X7F█@X07██@X08█@X0F▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X7F█ "
+    "@X07█@X08█\n",
+    "@X0F      █@X7F   @X07██@X7F @X07████@X7F @X07████@X7F @X07██@X77  @X07██████@X7F "
+    "@X07████@X7F @X07████@X7F @X07██@X77  @X07██████@X7F @X07██████@X7F  @X07████@X77     @X08█\n",
+    "@X0F      █@X7F  "
+    "@X78█@X08▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀@X7F█@X07██@X08█▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀@X7F█@X07██@X08█▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀@"
+    "X7F█  @X08█\n",
+    "@X0F      █@X7F  @X78█@X0F                 @X7F█  @X08█                 @X7F█  @X08█          "
+    "       @X7F█  @X08█\n",
+    "@X0F      █@X7F  @X78█@X0F                 @X7F█  @X08█                 @X7F█  @X08█          "
+    "       @X7F█  @X08█\n",
+    "@X0F      █@X7F  @X78█@X0F                 @X7F█  @X08█                 @X7F█  @X08█          "
+    "       @X7F█  @X08█\n",
+    "@X0F      █@X7F  @X78█@X0F                 @X7F█  @X08█                 @X7F█  @X08█          "
+    "       @X7F█  @X08█\n",
+    "@X0F      █@X77 @X07█@X78█@X0F                 @X7F█@X07██@X08█                 "
+    "@X7F█@X07██@X08█                 @X7F█ @X07█@X08█\n",
+    "@X0F      █@X77 @X07█@X78█@X0F                 @X7F█@X07██@X08█                 "
+    "@X7F█@X07██@X08█                 @X7F█ @X07█@X08█\n",
+    "@X0F      █@X77 "
+    "@X07█@X78█@X0F▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X7F█@X07██@X08█@X0F▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X7F█@X07██@X08█@"
+    "X0F▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄@X7F█ @X07█@X08█\n",
+    "@X0F      █@X77 @X07██@X77 @X07██████████@X77  @X07████████@X77  @X07████@X77    @X07█@X77    "
+    " @X07████@X77        @X07█@X77    @X07███@X77 @X07████@X08█\n",
     "@X0F      ▀@X08▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀\n",
     "\n────────────────────────────────────────────────────────────────────────────────",
-    "@X0F           @X07P@X08lay      @X07I@X08nsert Coin      High @X07S@X08cores      @X07H@X08elp      @X07Q@X08uit\n",
+    "@X0F           @X07P@X08lay      @X07I@X08nsert Coin      High @X07S@X08cores      "
+    "@X07H@X08elp      @X07Q@X08uit\n",
     "────────────────────────────────────────────────────────────────────────────────",
 };
 
@@ -58,11 +77,18 @@ struct ExpectedScreen {
         }
     }
     void write(std::string_view text) {
-        static const struct { const char* utf8; uint8_t cp437; } lookAlikes[] = {
-            {"\u2588", 0xDB}, {"\u2584", 0xDC}, {"\u2580", 0xDF}, {"\u2500", 0xC4}, {"\u221E", 0xEC}};
+        static const struct {
+            const char* utf8;
+            uint8_t cp437;
+        } lookAlikes[] = {{"\u2588", 0xDB},
+                          {"\u2584", 0xDC},
+                          {"\u2580", 0xDF},
+                          {"\u2500", 0xC4},
+                          {"\u221E", 0xEC}};
         for (std::size_t i = 0; i < text.size();) {
             if (text.compare(i, 2, "@X") == 0) {
-                attr = static_cast<uint8_t>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
+                attr = static_cast<uint8_t>(
+                    std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
                 i += 4;
                 continue;
             }
@@ -102,8 +128,8 @@ TEST(MachineScreen, EveryCellMatchesTheDesignRowsAndCounters) {
             if (want == got) continue;
             if (++mismatches <= 10)
                 ADD_FAILURE() << "cell (" << x << "," << y << "): want " << int(want.ch) << "/"
-                              << std::hex << int(want.attr) << ", got " << std::dec
-                              << int(got.ch) << "/" << std::hex << int(got.attr);
+                              << std::hex << int(want.attr) << ", got " << std::dec << int(got.ch)
+                              << "/" << std::hex << int(got.attr);
         }
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(f.host.screen.clears(), 1);

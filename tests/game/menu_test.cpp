@@ -13,8 +13,8 @@
 namespace zorvane {
 namespace {
 
-using testing::MachineFixture;
 using testing::attrsOf;
+using testing::MachineFixture;
 
 struct ItemLook {
     int16_t item;
@@ -25,8 +25,8 @@ struct ItemLook {
 };
 
 const ItemLook kItemLooks[] = {
-    {kPlay, 10, "\xEC Play \xEC", "FFF7777F", "  Play  ", "77788888",
-     "  Zorvane 1.1  ", "77F7777777F7FFF"},
+    {kPlay, 10, "\xEC Play \xEC", "FFF7777F", "  Play  ", "77788888", "  Zorvane 1.1  ",
+     "77F7777777F7FFF"},
     {kInsertCoin, 20, "\xEC Insert Coin \xEC", "FFF77777777777F", "  Insert Coin  ",
      "777888888888888", "by Tarnhollowen", "777F77777777777"},
     {kHighScores, 37, "\xEC High Scores \xEC", "FF77777F777777F", "  High Scores  ",
@@ -37,7 +37,9 @@ const ItemLook kItemLooks[] = {
      "FF7777777FFFFFF"},
 };
 
-int width(const std::string& s) { return static_cast<int>(s.size()); }
+int width(const std::string& s) {
+    return static_cast<int>(s.size());
+}
 
 TEST(Menu, EachItemHighlightsAndShowsItsDisplayText) {
     for (const ItemLook& look : kItemLooks) {
@@ -216,8 +218,8 @@ TEST(Menu, NoticeShowsOnRowTwentyThenTheMenuBarReturns) {
     EXPECT_EQ(f.host.pauses[0].interval, 1000u);
     const ScreenModel& during = f.host.pauses[0].screen;
     std::string message = "The maximum amount you can insert is 100!";
-    EXPECT_EQ(during.text(20), std::string(21, ' ') + message +
-                                   std::string(80 - 21 - message.size(), ' '));
+    EXPECT_EQ(during.text(20),
+              std::string(21, ' ') + message + std::string(80 - 21 - message.size(), ' '));
     EXPECT_EQ(attrsOf(during, 20, 1, 21), std::string(21, '0'));
     EXPECT_EQ(attrsOf(during, 20, 22, static_cast<int>(message.size())),
               "F" + std::string(36, '7') + "FFF7");

@@ -27,9 +27,12 @@ TEST(SpinStatistics, SharesReturnAndBankruptcyRate) {
         }
         std::sort(v, v + 3);
         int16_t outcome = judgeReels(v[0], v[1], v[2]);
-        if (outcome == kOutcomeBankrupt) ++bankrupt;
-        else if (outcome == kOutcomeHalf) returned += 0.5;
-        else if (outcome > 0) returned += outcome;
+        if (outcome == kOutcomeBankrupt)
+            ++bankrupt;
+        else if (outcome == kOutcomeHalf)
+            returned += 0.5;
+        else if (outcome > 0)
+            returned += outcome;
     }
     for (int s = 1; s <= 12; ++s) {
         double share = static_cast<double>(drawn[s]) / (3.0 * kSpins);

@@ -13,17 +13,26 @@
 namespace zorvane {
 namespace {
 
-using testing::MachineFixture;
 using testing::attrsOf;
+using testing::MachineFixture;
 
 // Pair and triple pay per symbol, as the help screen's table shows them.
 struct PayRow {
     int16_t symbol, pair, triple;
 };
 constexpr PayRow kPayTable[] = {
-    {kApple, kOutcomeHalf, 1}, {kBanana, 1, 2}, {kMelon, 2, 3},  {kCherry, 3, 4},
-    {kIce, 4, 5},              {kJewelry, 5, 6}, {kDice, 6, 7},  {kBell, 7, 8},
-    {kSeven, 8, 9},            {kCoin, 9, 10},  {kBar, 10, 11}, {kRip, kOutcomeBankrupt, kOutcomeBankrupt},
+    {kApple, kOutcomeHalf, 1},
+    {kBanana, 1, 2},
+    {kMelon, 2, 3},
+    {kCherry, 3, 4},
+    {kIce, 4, 5},
+    {kJewelry, 5, 6},
+    {kDice, 6, 7},
+    {kBell, 7, 8},
+    {kSeven, 8, 9},
+    {kCoin, 9, 10},
+    {kBar, 10, 11},
+    {kRip, kOutcomeBankrupt, kOutcomeBankrupt},
 };
 
 TEST(JudgeReels, EveryPairAndTripleInEveryPlace) {
@@ -45,9 +54,8 @@ TEST(JudgeReels, MixedDraws) {
     struct Case {
         int16_t a, b, c, outcome;
     } cases[] = {
-        {1, 2, 3, kOutcomeLost},  {3, 7, 12, kOutcomeLost},  // one R.I.P. decides nothing
-        {10, 10, 12, 9},          {1, 12, 12, kOutcomeBankrupt},
-        {12, 12, 12, kOutcomeBankrupt},
+        {1, 2, 3, kOutcomeLost}, {3, 7, 12, kOutcomeLost},  // one R.I.P. decides nothing
+        {10, 10, 12, 9},         {1, 12, 12, kOutcomeBankrupt}, {12, 12, 12, kOutcomeBankrupt},
         {0, 0, 0, kOutcomeLost},  // no symbol at all
     };
     for (const Case& c : cases)
@@ -72,10 +80,10 @@ TEST(SpinAndPay, PaysChargesAndReports) {
          "You've won 5 Coins.", 41, "Zorvane 1.1 : User wins 5 Coins"},
         {"two apples, odd stake, lower half", 95, 5, kApple, kMelon, kApple, 97,
          "You've won 2 Coins.", 41, "Zorvane 1.1 : User wins 2 Coins"},
-        {"two apples, stake 1, a win of 0", 99, 1, kApple, kApple, kBell, 99,
-         "You've won 0 Coins.", 41, "Zorvane 1.1 : User wins 0 Coins"},
-        {"three different lose the stake", 93, 7, kBanana, kDice, kSeven, 93,
-         "  You lost 7 Coins!", 41, "Zorvane 1.1 : User loses 7 Coins"},
+        {"two apples, stake 1, a win of 0", 99, 1, kApple, kApple, kBell, 99, "You've won 0 Coins.",
+         41, "Zorvane 1.1 : User wins 0 Coins"},
+        {"three different lose the stake", 93, 7, kBanana, kDice, kSeven, 93, "  You lost 7 Coins!",
+         41, "Zorvane 1.1 : User loses 7 Coins"},
         {"outer reels pair", 90, 10, kBar, kCherry, kBar, 190, "You've won 100 Coins.", 41,
          "Zorvane 1.1 : User wins 100 Coins"},
         {"two coins and R.I.P.", 90, 10, kCoin, kRip, kCoin, 180, "You've won 90 Coins.", 41,
@@ -104,16 +112,15 @@ TEST(SpinAndPay, PaysChargesAndReports) {
         EXPECT_EQ(f.host.pauses[3].interval, 2000u) << c.name;
         const ScreenModel& result = f.host.pauses[3].screen;
         std::string message = c.message;
-        EXPECT_EQ(result.text(20), std::string(29, ' ') + message +
-                                       std::string(80 - 29 - message.size(), ' '))
+        EXPECT_EQ(result.text(20),
+                  std::string(29, ' ') + message + std::string(80 - 29 - message.size(), ' '))
             << c.name;
         EXPECT_EQ(attrsOf(result, 20, 1, 29), std::string(29, '0')) << c.name;
         if (c.numberColumn != 0) {  // the number in white
             EXPECT_EQ(result.at(c.numberColumn, 20).attr, 0x0F) << c.name;
         }
         // The sorted symbols stay behind for the next judge.
-        EXPECT_TRUE(std::is_sorted(f.m.reelSymbols.begin() + 1, f.m.reelSymbols.end()))
-            << c.name;
+        EXPECT_TRUE(std::is_sorted(f.m.reelSymbols.begin() + 1, f.m.reelSymbols.end())) << c.name;
 
         // Back at the menu: the bar redrawn, the counters new.
         EXPECT_EQ(f.host.screen.text(20, 12, 15), "Play") << c.name;
@@ -236,8 +243,8 @@ TEST(SpinAndPay, ResetMachineBlanksTheReelsBeforeTheMenuReturns) {
         // After the result's pause, the reels are blanked before the menu
         // bar comes back, and left alone without the setting.
         auto& calls = f.host.calls;
-        auto resultPause = std::find(calls.begin(), calls.end(),
-                                     "int 15 ax=8300 bx=0000 cx=0000 dx=07D0");
+        auto resultPause =
+            std::find(calls.begin(), calls.end(), "int 15 ax=8300 bx=0000 cx=0000 dx=07D0");
         ASSERT_NE(resultPause, calls.end());
         auto blank = std::find(resultPause, calls.end(), "gotoXY 58,16");
         auto bar = std::find(resultPause, calls.end(), "gotoXY 1,20");
