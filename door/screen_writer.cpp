@@ -7,6 +7,7 @@
 #include "door/screen_writer.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "door/sgr.h"
@@ -33,10 +34,22 @@ bool looksSame(const Cell& shown, const Cell& wanted) {
 
 bool isBlackBlank(const Cell& cell) { return isBlank(cell.ch) && !(cell.attr & kBackground); }
 
-std::string cursorPosition(int x, int y) {
-    if (x == 1 && y == 1) return "\x1b[H";
-    if (x == 1) return "\x1b[" + std::to_string(y) + "H";
-    return "\x1b[" + std::to_string(y) + ";" + std::to_string(x) + "H";
+// ESC [ y ; x H, leaving out what defaults to 1. Both are 1 to 80.
+std::string_view cursorPosition(int x, int y, std::array<char, 8>& buffer) {
+    std::size_t n = 0;
+    auto number = [&](int v) {
+        if (v >= 10) buffer[n++] = static_cast<char>('0' + v / 10 % 10);
+        buffer[n++] = static_cast<char>('0' + v % 10);
+    };
+    buffer[n++] = '\x1b';
+    buffer[n++] = '[';
+    if (x != 1 || y != 1) number(y);
+    if (x != 1) {
+        buffer[n++] = ';';
+        number(x);
+    }
+    buffer[n++] = 'H';
+    return std::string_view(buffer.data(), n);
 }
 
 }  // namespace
@@ -86,10 +99,14 @@ void ScreenWriter::invalidate() {
 std::string ScreenWriter::render() {
     if (!ansi_) return std::exchange(plain_, {});
     std::string out;
-    if (!contentsKnown_ || (cleared_ && clearPays())) clearTerminal(out);
+    if (!contentsKnown_ || (cleared_ && clearPays())) {
+        clearTerminal(out);
+    } else if (scrolls_ > 0 && scrolls_ < kRows) {
+        // Moving the old rows up with the model keeps them from being
+        // redrawn; past a screenful of scrolls nothing old is left.
+        scrollTerminal(scrolls_, out);
+    }
     cleared_ = false;
-    // Past a screenful of scrolls nothing old is left to keep.
-    if (scrolls_ > 0 && scrolls_ < kRows) scrollTerminal(scrolls_, out);
     scrolls_ = 0;
     for (int y = 1; y <= kRows; ++y) drawRow(y, out);
     moveTo(model_.cursorX(), model_.cursorY(), out);
@@ -188,18 +205,19 @@ void ScreenWriter::eraseTail(int x, int y, std::string& out) {
 
 void ScreenWriter::moveTo(int x, int y, std::string& out) {
     if (cursorKnown_ && cursorX_ == x && cursorY_ == y) return;
-    std::string best = cursorPosition(x, y);
+    std::array<char, 8> buffer;
+    std::string_view best = cursorPosition(x, y, buffer);
+    std::string gap;
     if (cursorKnown_) {
         if (y == cursorY_ && x == 1) {
             best = "\r";
         } else if (y == cursorY_ + 1 && x == 1) {
             best = "\r\n";
-        } else if (y == cursorY_ && x > cursorX_) {
-            std::string gap;
-            if (fillGap(x, gap) && gap.size() < best.size()) best = gap;
+        } else if (y == cursorY_ && x > cursorX_ && fillGap(x, gap) && gap.size() < best.size()) {
+            best = gap;
         }
     }
-    out += best;
+    out.append(best);
     cursorKnown_ = true;
     cursorX_ = x;
     cursorY_ = y;

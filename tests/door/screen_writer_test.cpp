@@ -136,7 +136,7 @@ public:
                 if (chars_[y - 1][x - 1] != want && ++mismatches <= 5)
                     ADD_FAILURE() << "wrap-at-once terminal, cell " << x << "," << y;
             }
-        EXPECT_EQ(scrolls, model.scrolls()) << "the terminal scrolled on its own";
+        EXPECT_LE(scrolls, model.scrolls()) << "the terminal scrolled on its own";
     }
     int scrolls = 0;
 
@@ -380,6 +380,19 @@ TEST(ScreenWriter, ErasesABlankTailInItsBackground) {
     std::string bytes = writer.render();
     EXPECT_NE(bytes.find("\x1b[46m\x1b[K"), std::string::npos) << bytes;
     EXPECT_LE(bytes.size(), 16u) << "76 blanks written one by one";
+}
+
+TEST(ScreenWriter, ScrollsTheTerminalWithTheModel) {
+    ScreenWriter writer(Encoding::Utf8, true);
+    Vterm xterm;
+    for (int y = 1; y <= 24; ++y)
+        writer.gotoXY(1, y), writer.setColour(static_cast<uint8_t>(y)), print(writer, kFullRow);
+    xterm.feed(writer.render());
+    print(writer, "\n");  // past row 24, where the last full row left the cursor
+    std::string bytes = writer.render();
+    xterm.feed(bytes);
+    xterm.expectShows(writer.model(), Encoding::Utf8);
+    EXPECT_LT(bytes.size(), 100u) << "23 rows drawn again instead of moved";
 }
 
 TEST(ScreenWriter, RedrawsEverythingOnceInvalidated) {
