@@ -12,8 +12,12 @@ constexpr int kPictureTopRow = 9;
 constexpr int kPictureRows = 6;
 constexpr int kLabelRow = 16;
 
-bool validReel(int reel) { return reel >= 1 && reel <= 3; }
-bool validSymbol(int symbol) { return symbol >= 1 && symbol <= kSymbolCount; }
+bool validReel(int reel) {
+    return reel >= 1 && reel <= 3;
+}
+bool validSymbol(int symbol) {
+    return symbol >= 1 && symbol <= kSymbolCount;
+}
 
 }  // namespace
 

@@ -62,9 +62,11 @@ constexpr auto kAuthorshipLine = StoredText{}
                                      .add("@X08\xDB\n");
 
 // The field repeats this cycle; each row starts where the table says.
+// clang-format off
 constexpr std::string_view kFruitCycle =
     "Apple\xFA" "Banana\xFA" "Melon\xFA" "Cherry\xFA" "Jewelry\xFA" "Dice\xFA" "Bell\xFA"
     "Seven\xFA" "Coin\xFA" "Bar\xFA" "RIP\xFA";
+// clang-format on
 static_assert(kFruitCycle.size() == 63);
 constexpr int kFieldRows = 13;
 constexpr int kPageWidth = 79;
@@ -106,12 +108,18 @@ constexpr int kLogoTopRow = 7;
 
 constexpr char logoGlyph(char art) {
     switch (art) {
-        case '#': return kFullBlock;
-        case '^': return kUpperHalf;
-        case '_': return kLowerHalf;
-        case '[': return '\xDE';
-        case ']': return '\xDD';
-        default: return ' ';
+        case '#':
+            return kFullBlock;
+        case '^':
+            return kUpperHalf;
+        case '_':
+            return kLowerHalf;
+        case '[':
+            return '\xDE';
+        case ']':
+            return '\xDD';
+        default:
+            return ' ';
     }
 }
 

@@ -22,8 +22,8 @@ struct HelpScreenTest : ::testing::Test {
 };
 
 TEST(HelpLines, StoredByteCounts) {
-    const size_t bytes[kHelpLineCount] = {84,  128, 80,  136, 136, 80,  124, 120, 80,  136, 136,
-                                          80,  136, 136, 80,  128, 120, 80,  144, 148, 80,  80};
+    const size_t bytes[kHelpLineCount] = {84, 128, 80,  136, 136, 80,  124, 120, 80,  136, 136,
+                                          80, 136, 136, 80,  128, 120, 80,  144, 148, 80,  80};
     for (int i = 0; i < kHelpLineCount; ++i) {
         EXPECT_EQ(std::strlen(kHelpLines[i]), bytes[i]) << "line " << i + 1;
         EXPECT_EQ(kHelpLines[i][bytes[i] - 1], '\n') << "line " << i + 1;
@@ -76,15 +76,15 @@ TEST_F(HelpScreenTest, PayTableAsShown) {
         const char* triple;
     };
     const Row rows[] = {
-        {1, " APPLE ", "\xAB" "x", "1x"}, {2, "BANANA ", "1x", "2x"},  {3, " MELON ", "2x", "3x"},
-        {4, "CHERRY ", "3x", "4x"},      {5, "  ICE  ", "4x", "5x"},  {6, "JEWELRY", "5x", "6x"},
-        {7, " DICE  ", "6x", "7x"},      {8, " BELL  ", "7x", "8x"},  {9, " SEVEN ", "8x", "9x"},
-        {10, " COIN  ", "9x", "10x"},    {11, "  BAR  ", "10x", "11x"},
+        {1, " APPLE ", "\xABx", "1x"}, {2, "BANANA ", "1x", "2x"},    {3, " MELON ", "2x", "3x"},
+        {4, "CHERRY ", "3x", "4x"},    {5, "  ICE  ", "4x", "5x"},    {6, "JEWELRY", "5x", "6x"},
+        {7, " DICE  ", "6x", "7x"},    {8, " BELL  ", "7x", "8x"},    {9, " SEVEN ", "8x", "9x"},
+        {10, " COIN  ", "9x", "10x"},  {11, "  BAR  ", "10x", "11x"},
     };
     for (const Row& r : rows) {
         const bool left = r.symbol <= 6;
         const int pairRow = 4 + 3 * ((r.symbol - 1) % 6);
-        const int first = left ? 3 : 42;     // first symbol cell
+        const int first = left ? 3 : 42;      // first symbol cell
         const int fieldEnd = left ? 34 : 73;  // the multiplier's "x"
         for (int y : {pairRow, pairRow + 1}) {
             const std::string shown = host.screen.text(y, first, first + 6);

@@ -13,7 +13,7 @@ namespace {
 
 using testing::TestHost;
 
-const char* const kNames[] = {"",     "Apple", "Banana", "Melon", "Cherry", "Ice",  "Jewelry",
+const char* const kNames[] = {"",     "Apple", "Banana", "Melon", "Cherry", "Ice",   "Jewelry",
                               "Dice", "Bell",  "Seven",  "Coin",  "Bar",    "R.I.P."};
 
 // What the caller should see for one stored string, decoded without the
@@ -86,7 +86,8 @@ TEST(ReelArt, StoredByteCounts) {
     };
     for (int s = 1; s <= kSymbolCount; ++s) {
         for (int k = 0; k < 6; ++k)
-            EXPECT_EQ(std::strlen(kReelPictures[s][k]), bytes[s][k]) << kNames[s] << " row " << 9 + k;
+            EXPECT_EQ(std::strlen(kReelPictures[s][k]), bytes[s][k])
+                << kNames[s] << " row " << 9 + k;
         EXPECT_EQ(std::strlen(kReelLabels[s]), bytes[s][6]) << kNames[s] << " label";
     }
 }
