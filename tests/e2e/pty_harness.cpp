@@ -114,6 +114,10 @@ void PtyHarness::start(const std::vector<std::string>& args, const std::vector<s
 }
 
 bool PtyHarness::pump(int timeoutMs) {
+    if (master_ < 0) {
+        ::poll(nullptr, 0, timeoutMs);
+        return false;
+    }
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return false;
     char buf[4096];
@@ -210,6 +214,11 @@ std::optional<int> PtyHarness::waitForExit(std::chrono::milliseconds timeout) {
 }
 
 void PtyHarness::signal(int sig) { ::kill(pid_, sig); }
+
+void PtyHarness::hangUp() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
 
 termios PtyHarness::terminalSettings() const {
     termios t{};

@@ -58,6 +58,9 @@ public:
     // Waits for the program to end: its waitpid status, or nullopt.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s);
     void signal(int sig);
+    // Closes the terminal's master side, as a caller who drops the line:
+    // no more output is read after it.
+    void hangUp();
     // The terminal's settings now; still readable after the program ended.
     termios terminalSettings() const;
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,11 +15,17 @@
 namespace zorvane::e2e {
 namespace {
 
-std::string freshDirectory() {
-    std::string templ = ::testing::TempDir() + "zorvane-e2e-XXXXXX";
-    char* made = ::mkdtemp(templ.data());
-    return made ? std::string(made) : std::string();
-}
+// A module directory of its own for each test, removed afterwards.
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
+        std::string templ = ::testing::TempDir() + "zorvane-e2e-XXXXXX";
+        if (::mkdtemp(templ.data()) != nullptr) path = templ;
+    }
+    ~ScratchDir() {
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+};
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path);
@@ -36,7 +43,8 @@ void expectCooked(const PtyHarness& pty) {
 }
 
 TEST(StartupE2E, MissingFileNoticeShowsThePathInWhite) {
-    std::string dir = freshDirectory();
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     ASSERT_FALSE(dir.empty());
     PtyHarness pty;
     // No trailing '/': the door adds it, so the path joins cleanly.
@@ -68,7 +76,8 @@ TEST(StartupE2E, MissingFileNoticeShowsThePathInWhite) {
 }
 
 TEST(StartupE2E, SigtermAtAPromptRestoresTheTerminal) {
-    std::string dir = freshDirectory();
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     PtyHarness pty;
     pty.start({"-m", dir + "/", "-E", "utf8", "--log", dir + "/ZORVANE.LOG"});
     ASSERT_TRUE(pty.waitForText("has not been found.")) << pty.screenText();
@@ -81,8 +90,27 @@ TEST(StartupE2E, SigtermAtAPromptRestoresTheTerminal) {
               std::string::npos);
 }
 
+TEST(StartupE2E, AHangUpEndsTheVisitAtOnce) {
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    PtyHarness pty;
+    pty.start({"-m", dir, "-E", "utf8", "--log", dir + "/ZORVANE.LOG"});
+    ASSERT_TRUE(pty.waitForText("has not been found.")) << pty.screenText();
+    pty.hangUp();
+    auto status = pty.waitForExit(3s);
+    ASSERT_TRUE(status) << "still running after the caller dropped";
+    EXPECT_TRUE(WIFEXITED(*status) || WIFSIGNALED(*status));
+    // The kernel's SIGHUP or the read error, whichever comes first: either
+    // way the visit is logged as ended.
+    std::string log = slurp(dir + "/ZORVANE.LOG");
+    EXPECT_TRUE(log.find("caller hung up") != std::string::npos ||
+                log.find("visit ended by SIGHUP") != std::string::npos)
+        << log;
+}
+
 TEST(StartupE2E, InactivityEndsTheVisitWithANotice) {
-    std::string dir = freshDirectory();
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     PtyHarness pty;
     pty.start({"-m", dir, "-E", "utf8", "--idle-timeout", "1", "--log", dir + "/ZORVANE.LOG", "-N", "4"});
     auto status = pty.waitForExit(5s);
