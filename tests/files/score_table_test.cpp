@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
 
@@ -199,6 +200,21 @@ TEST(ScoreTable, ShowScoresCreatesTheDefaultFileWithoutMarker) {
     EXPECT_EQ(readBytes(run.path()), fileOf(defaults()));
     EXPECT_TRUE(run.markerRows().empty());
     EXPECT_EQ(run.host.screen.text(11, 17, 24), "Ormlecke");
+}
+
+TEST(ScoreTable, ADataFolderPathOfAnyLength) {
+    TempFolder folder;
+    std::string dir = folder.dir() + std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
+    std::filesystem::create_directories(dir);
+    TestHost host;
+    host.setDataDirectory(dir);
+    host.keys("\r");
+    recordScore(host, MachineConfig{}, 5);
+    Entries e = defaults();
+    e.insert(e.begin(), {"Test Caller", 5});
+    e.pop_back();
+    EXPECT_EQ(readBytes(dir + "ZORVANE.SCO"), fileOf(e));
+    EXPECT_TRUE(host.logLines.empty());
 }
 
 TEST(ScoreTable, TheScreenCellByCell) {
