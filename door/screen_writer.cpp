@@ -3,7 +3,8 @@
 // terminals that wrap at once (SyncTERM, ANSI.SYS) and those that defer the
 // wrap (xterm) show the same screen. The cell at column 80 of row 24 is only
 // ever painted by ESC [ K, never written, so no terminal scrolls: the model
-// itself scrolls when that cell is written, which leaves it blank.
+// itself scrolls when that cell is written, which leaves it blank. Only
+// sequences DOS ANSI.SYS knows go out: CUP, CUF, ED 2, EL and SGR.
 #include "door/screen_writer.h"
 
 #include <algorithm>
@@ -50,6 +51,17 @@ std::string_view cursorPosition(int x, int y, std::array<char, 8>& buffer) {
     }
     buffer[n++] = 'H';
     return std::string_view(buffer.data(), n);
+}
+
+// ESC [ n C, n from 1 to 79.
+std::string_view cursorForward(int n, std::array<char, 8>& buffer) {
+    std::size_t k = 0;
+    buffer[k++] = '\x1b';
+    buffer[k++] = '[';
+    if (n >= 10) buffer[k++] = static_cast<char>('0' + n / 10 % 10);
+    if (n != 1) buffer[k++] = static_cast<char>('0' + n % 10);
+    buffer[k++] = 'C';
+    return std::string_view(buffer.data(), k);
 }
 
 }  // namespace
@@ -203,18 +215,22 @@ void ScreenWriter::eraseTail(int x, int y, std::string& out) {
     for (int c = x; c <= kColumns; ++c) shadow(c, y) = Cell{' ', *attr_};
 }
 
+// The cheapest way there: CR, CR LF, a move right, cells written again, or
+// an absolute position (the only one when the cursor is not known).
 void ScreenWriter::moveTo(int x, int y, std::string& out) {
     if (cursorKnown_ && cursorX_ == x && cursorY_ == y) return;
-    std::array<char, 8> buffer;
-    std::string_view best = cursorPosition(x, y, buffer);
+    std::array<char, 8> position, forward;
+    std::string_view best = cursorPosition(x, y, position);
     std::string gap;
     if (cursorKnown_) {
         if (y == cursorY_ && x == 1) {
             best = "\r";
         } else if (y == cursorY_ + 1 && x == 1) {
             best = "\r\n";
-        } else if (y == cursorY_ && x > cursorX_ && fillGap(x, gap) && gap.size() < best.size()) {
-            best = gap;
+        } else if (y == cursorY_ && x > cursorX_) {
+            std::string_view right = cursorForward(x - cursorX_, forward);
+            if (right.size() < best.size()) best = right;
+            if (fillGap(x, gap) && gap.size() < best.size()) best = gap;
         }
     }
     out.append(best);

@@ -158,6 +158,8 @@ private:
         if (final == 'H') {
             y_ = std::max(1, p[0]);
             x_ = p.size() > 1 ? std::max(1, p[1]) : 1;
+        } else if (final == 'C') {
+            x_ = std::min(kColumns, x_ + std::max(1, p[0]));
         } else if (final == 'J') {
             erase(1, 1, kColumns * kRows);
         } else if (final == 'K') {
@@ -193,7 +195,7 @@ void expectOnlyOwnControls(const std::string& bytes) {
                                         bytes[j] == ';' || bytes[j] == '?'))
                 ++j;
             ASSERT_LT(j, bytes.size()) << "CSI without a final byte at " << i;
-            ASSERT_TRUE(std::string_view("HJKm").find(bytes[j]) != std::string_view::npos)
+            ASSERT_TRUE(std::string_view("CHJKm").find(bytes[j]) != std::string_view::npos)
                 << "unexpected CSI final " << bytes[j] << " at " << i;
             i = j;
         } else {
@@ -326,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(BothEncodings, ScreenWriterScripts,
 std::vector<std::string> sgrSequences(const std::string& bytes) {
     std::vector<std::string> found;
     for (std::size_t i = bytes.find('\x1b'); i != std::string::npos; i = bytes.find('\x1b', i + 1)) {
-        std::size_t end = bytes.find_first_of("HJKm", i);
+        std::size_t end = bytes.find_first_of("CHJKm", i);
         if (end != std::string::npos && bytes[end] == 'm') found.push_back(bytes.substr(i, end - i + 1));
     }
     return found;
