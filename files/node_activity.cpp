@@ -27,7 +27,8 @@ int writeNodeActivity(Host& host, const char* text) {
 
     if (isOs2Present(host) && host.hostGetEnv("OS2DOING") != nullptr) {
         // A text that opens with the word 0xFFFE keeps it in the file only.
-        bool marked = static_cast<uint8_t>(text[0]) == 0xFE && static_cast<uint8_t>(text[1]) == 0xFF;
+        bool marked =
+            static_cast<uint8_t>(text[0]) == 0xFE && static_cast<uint8_t>(text[1]) == 0xFF;
         setWindowTitle(host, marked ? text + 2 : text);
     }
 
@@ -43,12 +44,14 @@ int writeNodeActivity(Host& host, const char* text) {
     int maxNodes = host.systemConfig().maxNodes;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (::access(path.c_str(), F_OK) != 0) {
-            std::vector<uint8_t> empty(maxNodes > 0 ? static_cast<std::size_t>(maxNodes) * kSlotSize : 0);
+            std::vector<uint8_t> empty(maxNodes > 0 ? static_cast<std::size_t>(maxNodes) * kSlotSize
+                                                    : 0);
             int error = createExclusive(path, empty.data(), empty.size());
             // Losing the race to another node is fine: its file is as good.
             if (error != 0 && error != EEXIST) return 0;
         }
-        if (writeAt(path, static_cast<int64_t>(node - 1) * kSlotSize, slot, kSlotSize) == 0) return 1;
+        if (writeAt(path, static_cast<int64_t>(node - 1) * kSlotSize, slot, kSlotSize) == 0)
+            return 1;
     }
     return 0;
 }

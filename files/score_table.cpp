@@ -51,8 +51,8 @@ LoadedTable loadScoreFile(Host& host, const std::string& path) {
         int created = createAtomically(path, image.data(), image.size());
         if (created == 0) return {table, true};
         if (created != EEXIST) {
-            host.hostLog(0, "Zorvane %s : Cannot create %s (%s), the scores are not saved", kVersion,
-                         path.c_str(), std::strerror(created));
+            host.hostLog(0, "Zorvane %s : Cannot create %s (%s), the scores are not saved",
+                         kVersion, path.c_str(), std::strerror(created));
             return {table, false};
         }
         // Another program made it in the meantime: that one is the table.
@@ -80,7 +80,8 @@ ScoreTable parseScoreTable(const uint8_t* data, std::size_t size) {
         const char* field = reinterpret_cast<const char*>(image.data()) + i * ScoreTable::kNameSize;
         setName(table.names[i], fieldText(field, kMaxNameLength));
         int at = kScoresOffset + 2 * i;
-        table.scores[i] = static_cast<int16_t>(static_cast<uint16_t>(image[at] | (image[at + 1] << 8)));
+        table.scores[i] =
+            static_cast<int16_t>(static_cast<uint16_t>(image[at] | (image[at + 1] << 8)));
     }
     return table;
 }
@@ -117,7 +118,9 @@ std::string_view scoreName(const CurrentUser& user, bool aliasMode) {
     return fieldText(user.realName, sizeof user.realName);
 }
 
-std::string scoreFilePath(const Host& host) { return dataDirectory(host) + "ZORVANE.SCO"; }
+std::string scoreFilePath(const Host& host) {
+    return dataDirectory(host) + "ZORVANE.SCO";
+}
 
 int saveScoreTable(const std::string& path, const ScoreTable& table) {
     ScoreFileBytes image = serialiseScoreTable(table);

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16_t score = size >= 2 ? static_cast<int16_t>(data[0] | (data[1] << 8)) : 0;
     int place = zorvane::placeScore(again, "Fuzz", score);
     if (place < 0 || place > ScoreTable::kPlaces) std::abort();
-    if (place < ScoreTable::kPlaces && (again.scores[place] != score || std::strcmp(again.names[place], "Fuzz") != 0))
+    if (place < ScoreTable::kPlaces &&
+        (again.scores[place] != score || std::strcmp(again.names[place], "Fuzz") != 0))
         std::abort();
     return 0;
 }

@@ -17,7 +17,8 @@ constexpr const char* kMachineFullHead = "@X0FT@X07he maximum amount you can ins
 constexpr const char* kMachineFullTail = "@X07!";
 
 int16_t saturated(int value) {
-    return static_cast<int16_t>(std::clamp(value, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
+    return static_cast<int16_t>(
+        std::clamp(value, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
 }
 
 }  // namespace
@@ -30,7 +31,8 @@ MenuNext insertCoin(Module& m) {
     if (state.coinLeft >= config.maximumToWin) return showMenuNotice(m, 32, kBankBroken);
     if (amount > state.coinLeft) return showMenuNotice(m, 24, kNotEnoughMoney);
     if (state.inserted + amount > config.maximumCredit)
-        return showMenuNotice(m, 22, kMachineFullHead, "%i", config.maximumCredit, kMachineFullTail);
+        return showMenuNotice(m, 22, kMachineFullHead, "%i", config.maximumCredit,
+                              kMachineFullTail);
 
     // Only a negative setting could push either count past 16 bits here.
     state.coinLeft = saturated(state.coinLeft - amount);

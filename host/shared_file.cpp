@@ -36,7 +36,9 @@ int writeAll(int fd, const uint8_t* data, std::size_t size, off_t offset) {
 }
 
 // close() can report a write the kernel could not complete (NFS, quota).
-int closeChecked(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; }
+int closeChecked(int fd) {
+    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
 
 std::string directoryOf(const std::string& path) {
     std::size_t slash = path.rfind('/');

@@ -39,7 +39,7 @@ int replaceAtomically(const std::string& path, const void* data, std::size_t siz
 // Falls back to a read-only open where the file cannot be created; when it
 // cannot be opened at all, held() is false and the caller goes on unlocked.
 class FileLock {
-public:
+  public:
     explicit FileLock(const std::string& path);
     ~FileLock();
     FileLock(const FileLock&) = delete;
@@ -47,7 +47,7 @@ public:
 
     bool held() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

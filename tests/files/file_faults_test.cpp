@@ -23,16 +23,16 @@
 namespace zorvane {
 namespace {
 
+using testing::readBytes;
 using testing::TempFolder;
 using testing::TestHost;
-using testing::readBytes;
 using testing::writeBytes;
 
 // What a scenario leaves behind, gathered where it ran.
 struct Outcome {
     std::vector<std::string> logLines;
-    std::string scoreFile = "<none>";  // the file's bytes afterwards
-    std::vector<std::string> folder;   // names in the data folder
+    std::string scoreFile = "<none>";     // the file's bytes afterwards
+    std::vector<std::string> folder;      // names in the data folder
     std::string firstPlace, secondPlace;  // rows 11 and 12 of the screen
     int activityResult = -1;
 };
@@ -63,7 +63,8 @@ Outcome runScores(const std::string& dir, Call call) {
         recordScore(host, MachineConfig{}, 850);
     }
     out.logLines = host.logLines;
-    if (std::filesystem::is_regular_file(dir + "ZORVANE.SCO")) out.scoreFile = readBytes(dir + "ZORVANE.SCO");
+    if (std::filesystem::is_regular_file(dir + "ZORVANE.SCO"))
+        out.scoreFile = readBytes(dir + "ZORVANE.SCO");
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         out.folder.push_back(entry.path().filename().string());
     std::sort(out.folder.begin(), out.folder.end());
@@ -153,9 +154,11 @@ std::optional<Outcome> inPrivateTmpfs(const std::string& dir, const std::functio
     bool ok = receiveString(pipeFds[0], result) && receiveString(pipeFds[0], o.scoreFile) &&
               receiveString(pipeFds[0], o.firstPlace) && receiveString(pipeFds[0], o.secondPlace) &&
               receiveString(pipeFds[0], count);
-    for (int i = 0; ok && i < std::stoi(count); ++i) ok = receiveString(pipeFds[0], o.logLines.emplace_back());
+    for (int i = 0; ok && i < std::stoi(count); ++i)
+        ok = receiveString(pipeFds[0], o.logLines.emplace_back());
     ok = ok && receiveString(pipeFds[0], count);
-    for (int i = 0; ok && i < std::stoi(count); ++i) ok = receiveString(pipeFds[0], o.folder.emplace_back());
+    for (int i = 0; ok && i < std::stoi(count); ++i)
+        ok = receiveString(pipeFds[0], o.folder.emplace_back());
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -219,10 +222,11 @@ TEST(FileFaults, ReadOnlyFolder) {
             },
             [&] { return runScores(dir, c.call); }, why);
         if (!outcome) GTEST_SKIP() << why;
-        EXPECT_TRUE(logSays(*outcome, c.logged, std::strerror(EROFS))) << c.name << ": "
-                                                                        << ::testing::PrintToString(outcome->logLines);
+        EXPECT_TRUE(logSays(*outcome, c.logged, std::strerror(EROFS)))
+            << c.name << ": " << ::testing::PrintToString(outcome->logLines);
         EXPECT_EQ(outcome->scoreFile, c.stored ? kStored : "<none>") << c.name;
-        EXPECT_EQ(outcome->folder, c.stored ? std::vector<std::string>{"ZORVANE.SCO"} : std::vector<std::string>{})
+        EXPECT_EQ(outcome->folder,
+                  c.stored ? std::vector<std::string>{"ZORVANE.SCO"} : std::vector<std::string>{})
             << c.name;
         EXPECT_EQ(outcome->firstPlace, c.first) << c.name;
         EXPECT_EQ(outcome->secondPlace, c.second) << c.name;
@@ -254,8 +258,8 @@ TEST(FileFaults, FullDisk) {
             },
             [&] { return runScores(dir, c.call); }, why);
         if (!outcome) GTEST_SKIP() << why;
-        EXPECT_TRUE(logSays(*outcome, c.logged, std::strerror(ENOSPC))) << c.name << ": "
-                                                                         << ::testing::PrintToString(outcome->logLines);
+        EXPECT_TRUE(logSays(*outcome, c.logged, std::strerror(ENOSPC)))
+            << c.name << ": " << ::testing::PrintToString(outcome->logLines);
         EXPECT_EQ(outcome->scoreFile, c.stored ? kStored : "<none>") << c.name;
         // No temporary file is left behind in the full folder.
         std::vector<std::string> expected = {"ZORVANE.LCK", "filler"};
@@ -274,10 +278,12 @@ TEST(FileFaults, AnUnreadableScoreFileIsNeverOverwritten) {
         std::filesystem::create_directory(folder.file("ZORVANE.SCO"));
         writeBytes(folder.file("ZORVANE.SCO/keep"), "precious");
         Outcome o = runScores(folder.dir(), call);
-        EXPECT_TRUE(logSays(o, "Cannot read", std::strerror(EISDIR))) << ::testing::PrintToString(o.logLines);
+        EXPECT_TRUE(logSays(o, "Cannot read", std::strerror(EISDIR)))
+            << ::testing::PrintToString(o.logLines);
         EXPECT_TRUE(std::filesystem::is_directory(folder.file("ZORVANE.SCO")));
         EXPECT_EQ(readBytes(folder.file("ZORVANE.SCO/keep")), "precious");
-        EXPECT_EQ(o.firstPlace, call == Call::Record ? place(1, "Faulty", 850) : place(1, "Ormlecke", 0));
+        EXPECT_EQ(o.firstPlace,
+                  call == Call::Record ? place(1, "Faulty", 850) : place(1, "Ormlecke", 0));
         EXPECT_EQ(o.secondPlace, place(2, "Ormlecke", 0));
     }
 }

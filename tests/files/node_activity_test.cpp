@@ -10,9 +10,9 @@
 namespace zorvane {
 namespace {
 
+using testing::readBytes;
 using testing::TempFolder;
 using testing::TestHost;
-using testing::readBytes;
 
 std::string slotOf(const std::string& text) {
     std::string slot = text.substr(0, 30);
@@ -62,9 +62,15 @@ TEST(NodeActivity, LeavesOtherSlotsAndForeignBytesAlone) {
     host.node = 3;
     ASSERT_EQ(writeNodeActivity(host, "Three"), 1);
     host.node = 1;
-    ASSERT_EQ(writeNodeActivity(host, "\xFE\xFF" "One"), 1);
+    ASSERT_EQ(writeNodeActivity(host,
+                                "\xFE\xFF"
+                                "One"),
+              1);
 
-    std::string expected = slotOf("\xFE\xFF" "One") + std::string(31, '\0') + slotOf("Three");
+    std::string expected = slotOf(
+                               "\xFE\xFF"
+                               "One") +
+                           std::string(31, '\0') + slotOf("Three");
     EXPECT_EQ(readBytes(folder.file("VOROVU.ON")), expected);
 }
 
@@ -91,8 +97,19 @@ TEST(NodeActivity, WindowTitleRules) {
         {"no OS/2: no title", false, true, "Using Zorvane 1.0", {}},
         {"cut to 12", true, true, "Using Zorvane 1.0", {"Using Zorvan"}},
         {"12 or fewer whole", true, true, "Twelve chars", {"Twelve chars"}},
-        {"0xFE 0xFF dropped", true, true, "\xFE\xFF" "Playing slots now", {"Playing slot"}},
-        {"a lone 0xFE kept", true, true, "\xFE" "A", {"\xFE" "A"}},
+        {"0xFE 0xFF dropped",
+         true,
+         true,
+         "\xFE\xFF"
+         "Playing slots now",
+         {"Playing slot"}},
+        {"a lone 0xFE kept",
+         true,
+         true,
+         "\xFE"
+         "A",
+         {"\xFE"
+          "A"}},
         {"empty text", true, true, "", {""}},
     };
     for (const auto& c : cases) {

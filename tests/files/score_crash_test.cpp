@@ -15,9 +15,9 @@
 namespace zorvane {
 namespace {
 
+using testing::readBytes;
 using testing::TempFolder;
 using testing::TestHost;
-using testing::readBytes;
 
 // Counters the children bump and the parent reads.
 struct Shared {
@@ -25,7 +25,8 @@ struct Shared {
 };
 
 Shared* sharedCounters() {
-    void* p = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* p =
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? nullptr : new (p) Shared;
 }
 
@@ -120,11 +121,13 @@ TEST(ScoreCrash, NodesQuittingTogetherLoseNoEntry) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
         }
         std::string bytes = readBytes(folder.file("ZORVANE.SCO"));
-        ScoreTable t = parseScoreTable(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ScoreTable t =
+            parseScoreTable(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         for (int i = 0; i < ScoreTable::kPlaces; ++i) {
             int expected = kNodes * kEach - i;
             EXPECT_EQ(t.scores[i], expected) << "round " << round << " place " << i + 1;
-            EXPECT_EQ(std::string(t.names[i]), "Score " + std::to_string(expected)) << "round " << round;
+            EXPECT_EQ(std::string(t.names[i]), "Score " + std::to_string(expected))
+                << "round " << round;
         }
     }
 }

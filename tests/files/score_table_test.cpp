@@ -14,9 +14,9 @@
 namespace zorvane {
 namespace {
 
+using testing::readBytes;
 using testing::TempFolder;
 using testing::TestHost;
-using testing::readBytes;
 using testing::writeBytes;
 
 struct Entry {
@@ -38,11 +38,14 @@ std::string fileOf(const Entries& entries) {
     return bytes;
 }
 
-Entries defaults() { return Entries(10, {"Ormlecke", 0}); }
+Entries defaults() {
+    return Entries(10, {"Ormlecke", 0});
+}
 
 Entries ladder() {
     Entries e;
-    for (int i = 0; i < 10; ++i) e.push_back({"P" + std::to_string(i + 1), static_cast<int16_t>(100 - 10 * i)});
+    for (int i = 0; i < 10; ++i)
+        e.push_back({"P" + std::to_string(i + 1), static_cast<int16_t>(100 - 10 * i)});
     return e;
 }
 
@@ -78,25 +81,114 @@ TEST(ScoreTable, RecordScorePlacesAndRewritesByteForByte) {
         Entries after;
         std::vector<int> markerRows;
     } cases[] = {
-        {"first call ever, 5 goes first", std::nullopt, "Ann", "", false, 5,
-         [] { Entries e = defaults(); e.insert(e.begin(), {"Ann", 5}); e.pop_back(); return e; }(), {11}},
-        {"0 ties the defaults and goes above", std::nullopt, "Ann", "", false, 0,
-         [] { Entries e = defaults(); e[0] = {"Ann", 0}; return e; }(), {11}},
-        {"equal scores: above all of them, last drops", ties, "Ann", "", false, 50,
-         {{"A", 100}, {"Ann", 50}, {"B", 50}, {"C", 50}, {"D", 50},
-          {"E", 10}, {"F", 5}, {"G", 4}, {"H", 3}, {"I", 2}}, {12}},
+        {"first call ever, 5 goes first",
+         std::nullopt,
+         "Ann",
+         "",
+         false,
+         5,
+         [] {
+             Entries e = defaults();
+             e.insert(e.begin(), {"Ann", 5});
+             e.pop_back();
+             return e;
+         }(),
+         {11}},
+        {"0 ties the defaults and goes above",
+         std::nullopt,
+         "Ann",
+         "",
+         false,
+         0,
+         [] {
+             Entries e = defaults();
+             e[0] = {"Ann", 0};
+             return e;
+         }(),
+         {11}},
+        {"equal scores: above all of them, last drops",
+         ties,
+         "Ann",
+         "",
+         false,
+         50,
+         {{"A", 100},
+          {"Ann", 50},
+          {"B", 50},
+          {"C", 50},
+          {"D", 50},
+          {"E", 10},
+          {"F", 5},
+          {"G", 4},
+          {"H", 3},
+          {"I", 2}},
+         {12}},
         {"below all ten: unchanged, no marker", ladder(), "Ann", "", false, 9, ladder(), {}},
         {"negative below the defaults", std::nullopt, "Ann", "", false, -5, defaults(), {}},
-        {"ties place 10: marker on row 20", ladder(), "Ann", "", false, 10,
-         [] { Entries e = ladder(); e[9] = {"Ann", 10}; return e; }(), {20}},
-        {"best ever: 32767", ladder(), "Ann", "", false, 32767,
-         [] { Entries e = ladder(); e.insert(e.begin(), {"Ann", 32767}); e.pop_back(); return e; }(), {11}},
-        {"alias on", ladder(), "Ann", "Zed", true, 95,
-         [] { Entries e = ladder(); e.insert(e.begin() + 1, {"Zed", 95}); e.pop_back(); return e; }(), {12}},
-        {"alias on but empty: real name", ladder(), "Ann", "", true, 95,
-         [] { Entries e = ladder(); e.insert(e.begin() + 1, {"Ann", 95}); e.pop_back(); return e; }(), {12}},
-        {"alias off: real name despite alias", ladder(), "Ann", "Zed", false, 95,
-         [] { Entries e = ladder(); e.insert(e.begin() + 1, {"Ann", 95}); e.pop_back(); return e; }(), {12}},
+        {"ties place 10: marker on row 20",
+         ladder(),
+         "Ann",
+         "",
+         false,
+         10,
+         [] {
+             Entries e = ladder();
+             e[9] = {"Ann", 10};
+             return e;
+         }(),
+         {20}},
+        {"best ever: 32767",
+         ladder(),
+         "Ann",
+         "",
+         false,
+         32767,
+         [] {
+             Entries e = ladder();
+             e.insert(e.begin(), {"Ann", 32767});
+             e.pop_back();
+             return e;
+         }(),
+         {11}},
+        {"alias on",
+         ladder(),
+         "Ann",
+         "Zed",
+         true,
+         95,
+         [] {
+             Entries e = ladder();
+             e.insert(e.begin() + 1, {"Zed", 95});
+             e.pop_back();
+             return e;
+         }(),
+         {12}},
+        {"alias on but empty: real name",
+         ladder(),
+         "Ann",
+         "",
+         true,
+         95,
+         [] {
+             Entries e = ladder();
+             e.insert(e.begin() + 1, {"Ann", 95});
+             e.pop_back();
+             return e;
+         }(),
+         {12}},
+        {"alias off: real name despite alias",
+         ladder(),
+         "Ann",
+         "Zed",
+         false,
+         95,
+         [] {
+             Entries e = ladder();
+             e.insert(e.begin() + 1, {"Ann", 95});
+             e.pop_back();
+             return e;
+         }(),
+         {12}},
     };
     for (const auto& c : cases) {
         ScoreRun run(c.before ? &*c.before : nullptr);
@@ -139,12 +231,14 @@ TEST(ScoreTable, NamesAreCutToFitTheirField) {
 TEST(ScoreTable, LoaderReadsEveryPrefixAsFarAsItGoes) {
     Entries full;
     for (int i = 0; i < 10; ++i)
-        full.push_back({std::string(49, static_cast<char>('a' + i)), static_cast<int16_t>(-1000 * i - 258)});
+        full.push_back(
+            {std::string(49, static_cast<char>('a' + i)), static_cast<int16_t>(-1000 * i - 258)});
     std::string image = fileOf(full);
     for (std::size_t length = 0; length <= 521; ++length) {
         std::string bytes = image.substr(0, std::min<std::size_t>(length, 520));
         if (length == 521) bytes += 'X';
-        ScoreTable t = parseScoreTable(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ScoreTable t =
+            parseScoreTable(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         for (std::size_t i = 0; i < 10; ++i) {
             std::string name = t.names[i];
             if (length >= 50 * i + 50) {
@@ -188,7 +282,8 @@ TEST(ScoreTable, GarbageNeverBreaksTheLoader) {
         ASSERT_EQ(serialiseScoreTable(again), once) << round;
         // A name field without a NUL reads as its first 49 bytes.
         if (bytes.size() >= 50 && std::memchr(bytes.data(), 0, 50) == nullptr) {
-            ASSERT_EQ(std::string(t.names[0]), std::string(bytes.begin(), bytes.begin() + 49)) << round;
+            ASSERT_EQ(std::string(t.names[0]), std::string(bytes.begin(), bytes.begin() + 49))
+                << round;
         }
         placeScore(t, "x", static_cast<int16_t>(random()));
     }
@@ -241,7 +336,8 @@ TEST(ScoreTable, TheScreenCellByCell) {
 
     // The two rules, columns 13 to 64.
     for (int y : {9, 22}) {
-        EXPECT_EQ(s.text(y), std::string(12, ' ') + std::string(52, '\xC4') + std::string(16, ' ')) << y;
+        EXPECT_EQ(s.text(y), std::string(12, ' ') + std::string(52, '\xC4') + std::string(16, ' '))
+            << y;
         EXPECT_EQ(s.at(13, y).attr, 0x08);
         EXPECT_EQ(s.at(64, y).attr, 0x08);
     }
@@ -250,8 +346,8 @@ TEST(ScoreTable, TheScreenCellByCell) {
     for (int k = 1; k <= 10; ++k) {
         const Entry& entry = shown[k - 1];
         char expected[128];
-        std::snprintf(expected, sizeof expected, "            %2i. %-35s %11i", k, entry.name.c_str(),
-                      entry.score);
+        std::snprintf(expected, sizeof expected, "            %2i. %-35s %11i", k,
+                      entry.name.c_str(), entry.score);
         int y = 10 + k;
         EXPECT_EQ(s.text(y, 1, static_cast<int>(std::strlen(expected))), expected) << "place " << k;
         EXPECT_EQ(s.at(13, y).attr, 0x07) << k;

@@ -11,7 +11,7 @@
 namespace zorvane::testing {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         char pattern[] = "/tmp/zorvane-test-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -28,7 +28,7 @@ public:
     std::string dir() const { return path_ + "/"; }
     std::string file(const std::string& name) const { return dir() + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -41,6 +41,8 @@ inline void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-inline bool exists(const std::string& path) { return std::filesystem::exists(path); }
+inline bool exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 }  // namespace zorvane::testing

@@ -10,8 +10,8 @@ namespace zorvane {
 namespace {
 
 using testing::MachineFixture;
-using testing::TempFolder;
 using testing::readBytes;
+using testing::TempFolder;
 
 TEST(CoinSlot, InsertCoinRefusesInOrderOrMovesTheCoins) {
     struct Case {
@@ -21,12 +21,15 @@ TEST(CoinSlot, InsertCoinRefusesInOrderOrMovesTheCoins) {
         const char* message;  // as it stands on row 20 from column
         int16_t coinLeftAfter, insertedAfter;
     } cases[] = {
-        {"bank first, though short and full", 50, 100, 100, 100, 50, 32, "You broke the Bank!", 50, 100},
-        {"maximumToWin at the start credit", 100, 0, 10, 100, 100, 32, "You broke the Bank!", 100, 0},
+        {"bank first, though short and full", 50, 100, 100, 100, 50, 32, "You broke the Bank!", 50,
+         100},
+        {"maximumToWin at the start credit", 100, 0, 10, 100, 100, 32, "You broke the Bank!", 100,
+         0},
         {"maximumToWin 0 with nothing left", 0, 0, 10, 100, 0, 32, "You broke the Bank!", 0, 0},
         {"not enough money", 5, 0, 10, 100, 1000, 24, "You don't have enough money left!", 5, 0},
         {"bankrupt", 0, 0, 10, 100, 1000, 24, "You don't have enough money left!", 0, 0},
-        {"machine full", 100, 100, 10, 100, 1000, 22, "The maximum amount you can insert is 100!", 100, 100},
+        {"machine full", 100, 100, 10, 100, 1000, 22, "The maximum amount you can insert is 100!",
+         100, 100},
         {"exactly to the maximum", 100, 90, 10, 100, 1000, 0, nullptr, 90, 100},
         {"the whole credit", 10, 0, 10, 100, 1000, 0, nullptr, 0, 10},
         {"minimumCredit 0 moves nothing", 100, 0, 0, 100, 1000, 0, nullptr, 100, 0},
@@ -53,7 +56,8 @@ TEST(CoinSlot, InsertCoinRefusesInOrderOrMovesTheCoins) {
         EXPECT_EQ(f.host.pauses[0].interval, 1000u) << c.name;
         const ScreenModel& shown = f.host.pauses[0].screen;
         std::string text = c.message;
-        EXPECT_EQ(shown.text(20, c.column, c.column + static_cast<int>(text.size()) - 1), text) << c.name;
+        EXPECT_EQ(shown.text(20, c.column, c.column + static_cast<int>(text.size()) - 1), text)
+            << c.name;
         EXPECT_EQ(shown.text(20, 1, c.column - 1), std::string(c.column - 1, ' ')) << c.name;
         // First letters in white; the number of the machine-full message too.
         EXPECT_EQ(shown.at(c.column, 20).attr, 0x0F) << c.name;
@@ -61,7 +65,8 @@ TEST(CoinSlot, InsertCoinRefusesInOrderOrMovesTheCoins) {
         if (c.column == 22) {
             int number = c.column + 37;
             EXPECT_EQ(shown.at(number, 20).attr, 0x0F) << c.name;
-            EXPECT_EQ(shown.at(c.column + static_cast<int>(text.size()) - 1, 20).attr, 0x07) << c.name;
+            EXPECT_EQ(shown.at(c.column + static_cast<int>(text.size()) - 1, 20).attr, 0x07)
+                << c.name;
         }
     }
 }
@@ -125,11 +130,13 @@ TEST(CoinSlot, QuitRecordsTheCreditAloneAndKeepsRowOne) {
         std::string file = run.scoreFile();
         ASSERT_EQ(file.size(), 520u) << c.name;
         EXPECT_EQ(file.substr(0, 6), std::string("Quinn\0", 6)) << c.name;
-        EXPECT_EQ(static_cast<uint8_t>(file[500]) | static_cast<uint8_t>(file[501]) << 8, c.coinLeft) << c.name;
+        EXPECT_EQ(static_cast<uint8_t>(file[500]) | static_cast<uint8_t>(file[501]) << 8,
+                  c.coinLeft)
+            << c.name;
         EXPECT_EQ(run.f.host.waits.size(), 1u) << c.name;  // the table's Enter prompt
 
-        std::vector<std::string> tail(run.f.host.calls.end() - static_cast<long>(wipeCalls().size()),
-                                      run.f.host.calls.end());
+        std::vector<std::string> tail(
+            run.f.host.calls.end() - static_cast<long>(wipeCalls().size()), run.f.host.calls.end());
         EXPECT_EQ(tail, wipeCalls()) << c.name;
         const ScreenModel& s = run.f.host.screen;
         EXPECT_EQ(s.at(13, 1).ch, 0xDB) << c.name;  // the top of the block letters
