@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,10 @@ public:
                 std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
                 chars_[y_ - 1][x_ - 1] = decode(utf8.substr(i, n));
                 i += n;
-                if (++x_ > kColumns) x_ = 1, lineFeed();
+                if (++x_ > kColumns) {
+                    if (y_ == kRows) ++scrollsByWrap;
+                    x_ = 1, lineFeed();
+                }
             }
         }
     }
@@ -136,9 +140,11 @@ public:
                 if (chars_[y - 1][x - 1] != want && ++mismatches <= 5)
                     ADD_FAILURE() << "wrap-at-once terminal, cell " << x << "," << y;
             }
-        EXPECT_LE(scrolls, model.scrolls()) << "the terminal scrolled on its own";
+        EXPECT_EQ(scrollsByWrap, 0) << "the last cell of row 24 was written";
+        EXPECT_LE(scrolls, model.scrolls());
     }
     int scrolls = 0;
+    int scrollsByWrap = 0;
 
 private:
     static uint32_t decode(const std::string& s) {
@@ -249,6 +255,9 @@ const Script kScripts[] = {
     {"full row 24 scrolls like the model",
      {[](ScreenWriter& w) { print(w, "top\n"); },
       [](ScreenWriter& w) { w.gotoXY(1, 24), w.setColour(0x1F), print(w, kFullRow + "z"); }}},
+    {"a short blank tail at the end of row 24",
+     {[](ScreenWriter& w) { w.gotoXY(1, 24), print(w, std::string(79, 'q')); },
+      [](ScreenWriter& w) { w.gotoXY(78, 24), w.setColour(0x10), w.clearToEol(); }}},
     {"newline on row 24 scrolls",
      {[](ScreenWriter& w) {
           for (int i = 1; i <= 24; ++i) print(w, "line " + std::to_string(i) + "\n");
@@ -332,6 +341,38 @@ std::vector<std::string> sgrSequences(const std::string& bytes) {
         if (end != std::string::npos && bytes[end] == 'm') found.push_back(bytes.substr(i, end - i + 1));
     }
     return found;
+}
+
+// Long runs of mixed operations, rendered at random moments: the shadow must
+// never drift from what the terminals show.
+TEST_P(ScreenWriterScripts, RandomOperationsStayInStep) {
+    std::mt19937 random(20261222);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    ScreenWriter writer(GetParam(), true);
+    Vterm xterm;
+    WrapAtOnceTerminal syncterm;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        for (int op = below(40); op > 0; --op) {
+            switch (below(10)) {
+                case 0: writer.setColour(static_cast<uint8_t>(below(256))); break;
+                case 1: writer.gotoXY(below(84) - 1, below(28) - 1); break;
+                case 2: writer.clearToEol(); break;
+                case 3: writer.put(below(8) == 0 ? '\n' : '\r'); break;
+                case 4:
+                    if (below(20) == 0) writer.put('\f');
+                    break;
+                default: writer.put(static_cast<uint8_t>(below(8) == 0 ? below(256) : 'a' + below(26)));
+            }
+        }
+        std::string bytes = writer.render();
+        expectOnlyOwnControls(bytes);
+        xterm.feed(asUtf8(bytes, GetParam()));
+        syncterm.feed(asUtf8(bytes, GetParam()));
+        xterm.expectShows(writer.model(), GetParam());
+        syncterm.expectShows(writer.model(), GetParam());
+        if (::testing::Test::HasFailure()) return;
+    }
 }
 
 TEST(ScreenWriter, SendsOnlyTheAttributeChangesACellNeeds) {
