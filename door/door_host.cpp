@@ -192,6 +192,7 @@ void DoorHost::intervalWait(uint32_t milliseconds) {
 }
 
 void DoorHost::giveIdleTime() {
+    gaveEscape_ = false;  // the module's ESC wait makes no idle calls
     if (!typeAhead_.empty() || !input_.empty()) {
         idleFoundNothing_ = false;
         return;
@@ -214,6 +215,7 @@ int DoorHost::hostPollKey() {
     if (!typeAhead_.empty()) {
         emptyPolls_ = 0;
         idleFoundNothing_ = false;
+        gaveEscape_ = false;
         return typeAhead_.take();
     }
     pump();
@@ -234,10 +236,11 @@ int DoorHost::hostPollKey() {
             input_.erase(0, key.length);
             prefixSinceUs_ = -1;
             emptyPolls_ = 0;
+            gaveEscape_ = false;
             if (hook_ != nullptr) hook_(hookContext_, key.code);
             return 0;
         }
-        if (!lost_ && isExtendedKeyPrefix(input_)) {
+        if (!lost_ && !gaveEscape_ && isExtendedKeyPrefix(input_)) {
             int64_t now = clock_.nowUs();
             if (prefixSinceUs_ < 0) prefixSinceUs_ = now;
             if (now - prefixSinceUs_ < kPrefixHoldUs) {
@@ -249,7 +252,9 @@ int DoorHost::hostPollKey() {
         prefixSinceUs_ = -1;
     }
     emptyPolls_ = 0;
-    return takeInputByte();
+    int ch = takeInputByte();
+    gaveEscape_ = ch == 0x1B;
+    return ch;
 }
 
 int DoorHost::hostWaitKeyFrom(const char* keys) {

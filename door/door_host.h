@@ -128,6 +128,9 @@ private:
     long emptyPolls_ = 0;
     bool idleFoundNothing_ = false;
     int64_t prefixSinceUs_ = -1;
+    // The last key handed out was ESC: the module is in its ESC wait and
+    // must get the next byte as it comes, not held back.
+    bool gaveEscape_ = false;
 
     KeyHandler hook_ = nullptr;
     void* hookContext_ = nullptr;

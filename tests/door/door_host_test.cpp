@@ -109,6 +109,7 @@ TEST(DoorHost, TerminalKeySequencesReachTheModuleAsKeyCodes) {
         {"ESC [ 3, ~ 40 ms later", {{0, "\x1b[3"}, {40 * kMs, "~"}}, IdleStrategy::None, {keys::kDel}},
         {"keys around a sequence", {{0, "a\x1bOCb"}}, IdleStrategy::DosIdle, {'a', keys::kRight, 'b'}},
         {"Escape then a letter", {{0, "\x1bx"}}, IdleStrategy::DosIdle, {'x'}},
+        {"two Escapes: one", {{0, "\x1b\x1b"}}, IdleStrategy::DosIdle, {keys::kEscape}},
     };
     for (const auto& c : cases) {
         Rig rig;

@@ -108,6 +108,34 @@ TEST(StartupE2E, AHangUpEndsTheVisitAtOnce) {
         << log;
 }
 
+TEST(StartupE2E, ASignalAtTheMenuEmptiesTheNodesActivitySlot) {
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
+                               dir + "/ZORVANE.INI");
+    PtyHarness pty;
+    pty.start({"-m", dir, "-E", "utf8", "-N", "2", "--max-nodes", "3", "--pause-scale", "0",
+               "--log", dir + "/ZORVANE.LOG"});
+    // Past a title prompt, if one waits, to the machine.
+    for (int i = 0; i < 20 && !pty.find("Coin Left"); ++i) {
+        pty.settle(100ms);
+        if (pty.find("ENTER")) pty.send("\r");
+    }
+    ASSERT_TRUE(pty.waitForText("Coin Left")) << pty.screenText();
+    std::string slots = slurp(dir + "/VOROVU.ON");
+    ASSERT_EQ(slots.size(), 93u);
+    EXPECT_EQ(slots.substr(31, 17), "Using Zorvane 1.0");
+
+    pty.signal(SIGHUP);
+    auto status = pty.waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << *status;
+    expectCooked(pty);
+    slots = slurp(dir + "/VOROVU.ON");
+    ASSERT_EQ(slots.size(), 93u);
+    EXPECT_EQ(slots.substr(31, 31), std::string(31, '\0')) << "the caller is gone";
+}
+
 TEST(StartupE2E, InactivityEndsTheVisitWithANotice) {
     ScratchDir scratch;
     const std::string& dir = scratch.path;
