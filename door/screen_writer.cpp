@@ -125,8 +125,9 @@ std::string ScreenWriter::render() {
     return out;
 }
 
-// Clearing saves the cells that become right by it and costs the cells that
-// were right and must be drawn again.
+// A "\f" clears the terminal only when that beats drawing the difference:
+// clearing saves the cells it makes right and costs the cells that were
+// right and must be drawn again.
 bool ScreenWriter::clearPays() const {
     int saved = 0, lost = 0;
     for (int y = 1; y <= kRows; ++y) {
