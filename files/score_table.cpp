@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "files/score_screen.h"
-#include "game/module.h"
 #include "host/shared_file.h"
+#include "host/version.h"
 
 namespace zorvane {
 

@@ -6,12 +6,10 @@
 
 #include "files/machine_config.h"
 #include "host/host.h"
+#include "host/version.h"
 #include "terminal/key_reader.h"
 
 namespace zorvane {
-
-// The version every banner and log line names.
-inline constexpr const char* kVersion = "1.1";
 
 // The items of the menu bar, in their order on row 20.
 enum MenuItem : int16_t { kPlay = 1, kInsertCoin = 2, kHighScores = 3, kHelp = 4, kQuit = 5 };
