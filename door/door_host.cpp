@@ -10,12 +10,14 @@
 
 #include "door/ini_reader.h"
 #include "door/key_recognizer.h"
+#include "host/version.h"
 
 namespace zorvane::door {
 
 namespace {
 
-constexpr const char* kProduct = "Zorvane 1.1";
+// The log lines of the host's own ends name the product as the game's do.
+const std::string kProduct = std::string("Zorvane ") + kVersion;
 
 std::mt19937 seededGenerator(const std::optional<uint32_t>& seed) {
     if (seed) return std::mt19937(*seed);
