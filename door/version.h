@@ -1,3 +1,4 @@
+// The program's name and version, for --version.
 #pragma once
 
 namespace zorvane::door {
