@@ -242,7 +242,11 @@ int DoorHost::hostPollKey() {
             if (hook_ != nullptr) hook_(hookContext_, key.code);
             return 0;
         }
-        if (!lost_ && !gaveEscape_ && isExtendedKeyPrefix(input_)) {
+        // A lone ESC goes to the module at once: its own 1000-poll wait
+        // (about 60 ms) already covers an arrow key split after the ESC, and
+        // holding it too would make a plain Escape twice as slow. Only a
+        // longer start (ESC O, ESC [ 3) is held for the rest.
+        if (!lost_ && !gaveEscape_ && input_.size() >= 2 && isExtendedKeyPrefix(input_)) {
             int64_t now = clock_.nowUs();
             if (prefixSinceUs_ < 0) prefixSinceUs_ = now;
             if (now - prefixSinceUs_ < kPrefixHoldUs) {

@@ -133,7 +133,8 @@ TEST(DoorHost, ArrowKeySplitAcrossRealWritesDecodesAsOneKey) {
     } cases[] = {{"\x1b", "[D", 5, keys::kLeft},
                  {"\x1bO", "A", 5, keys::kUp},
                  {"\x1b[", "B", 50, keys::kDown},
-                 {"\x1b", "OC", 50, keys::kRight}};
+                 // A lone ESC is not held: the reader's own wait covers the rest.
+                 {"\x1b", "[C", 50, keys::kRight}};
     for (const auto& c : cases) {
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
