@@ -66,6 +66,27 @@ bool FdConnection::waitReadable(int64_t timeoutUs) {
     return n > 0;
 }
 
+bool TelnetConnection::start() { return line_.writeAll(TelnetFilter::initialOffer()); }
+
+ReadStatus TelnetConnection::readAvailable(std::string& into) {
+    raw_.clear();
+    const ReadStatus status = line_.readAvailable(raw_);
+    if (raw_.empty()) return status;
+    const std::size_t before = into.size();
+    replies_.clear();
+    filter_.feed(raw_, into, replies_);
+    if (!replies_.empty() && !line_.writeAll(replies_)) return ReadStatus::Closed;
+    if (status == ReadStatus::Closed) return status;
+    // Negotiation alone is not a key: the inactivity limit must not reset.
+    return into.size() > before ? ReadStatus::Data : ReadStatus::Empty;
+}
+
+bool TelnetConnection::writeAll(std::string_view bytes) {
+    escaped_.clear();
+    TelnetFilter::escapeOutput(bytes, escaped_);
+    return line_.writeAll(escaped_);
+}
+
 ScriptedConnection& ScriptedConnection::arriveAt(int64_t us, std::string_view bytes) {
     Event e{us, false, std::string(bytes)};
     auto pos = std::upper_bound(events_.begin(), events_.end(), us,

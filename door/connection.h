@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/clock.h"
+#include "door/telnet_filter.h"
 
 namespace zorvane::door {
 
@@ -45,6 +46,24 @@ public:
 
 private:
     int in_, out_, wake_;
+};
+
+// Telnet spoken on another connection: every read is decoded and the
+// option requests answered, every write has its 0xFF doubled. Only bytes
+// the caller typed come out of readAvailable.
+class TelnetConnection : public Connection {
+public:
+    explicit TelnetConnection(Connection& line) : line_(line) {}
+    // Sends the door's opening offer; false when the line is already broken.
+    bool start();
+    ReadStatus readAvailable(std::string& into) override;
+    bool writeAll(std::string_view bytes) override;
+    bool waitReadable(int64_t timeoutUs) override { return line_.waitReadable(timeoutUs); }
+
+private:
+    Connection& line_;
+    TelnetFilter filter_;
+    std::string raw_, replies_, escaped_;
 };
 
 // Bytes that arrive at set moments of a virtual clock, and a hang-up. A wait

@@ -56,6 +56,10 @@ DoorHost::DoorHost(Connection& connection, Clock& clock, const DoorSettings& set
       pauseScale_(settings.pauseScale),
       idleLimitUs_(static_cast<int64_t>(settings.idleTimeout) * 1'000'000),
       lastInputUs_(clock.nowUs()),
+      timeUpAtUs_(settings.minutesLeft
+                      ? lastInputUs_ + static_cast<int64_t>(std::max(*settings.minutesLeft, 0)) *
+                                           60'000'000
+                      : -1),
       rng_(seededGenerator(settings.seed)),
       localTerminal_(settings.localTerminal),
       node_(static_cast<int16_t>(settings.node)),
@@ -129,21 +133,46 @@ void DoorHost::pump() {
     if (input_.size() > kMaxBufferedInput) input_.resize(kMaxBufferedInput);
 }
 
+void DoorHost::showNotice(std::string_view text, bool last) {
+    const ScreenModel& shown = writer_.model();
+    const int x = shown.cursorX(), y = shown.cursorY();
+    const uint8_t colour = shown.colour();
+    writer_.gotoXY(1, ScreenModel::kRows);
+    writer_.setColour(0x07);
+    writer_.clearToEol();
+    for (char c : text) writer_.put(static_cast<uint8_t>(c));
+    // The visit goes on under a warning: the module's output continues
+    // where it left off. After the last one the cursor stays below it.
+    if (!last) {
+        writer_.gotoXY(x, y);
+        writer_.setColour(colour);
+    }
+    dirty_ = true;
+    flush();
+}
+
 void DoorHost::checkEnds() {
     if (int sig = signalPending(); sig != 0)
         endVisit(EndReason::Signal, std::string(kProduct) + " : visit ended by " + signalName(sig));
     if (lost_) endVisit(EndReason::CarrierLost, std::string(kProduct) + " : caller hung up");
+    const int64_t now = clock_.nowUs();
+    if (timeUpAtUs_ >= 0) {
+        if (now >= timeUpAtUs_) {
+            showNotice("Your time online is up: the visit ends.", true);
+            endVisit(EndReason::TimeUp,
+                     std::string(kProduct) + " : visit ended when the caller's time ran out");
+        }
+        if (!timeWarned_ && now >= timeUpAtUs_ - kTimeWarningUs) {
+            timeWarned_ = true;
+            showNotice("One minute of your time online is left.", false);
+            if (lost_) checkEnds();
+        }
+    }
     if (idleLimitUs_ <= 0) return;
-    int64_t quiet = clock_.nowUs() - lastInputUs_;
+    int64_t quiet = now - lastInputUs_;
     if (quiet >= idleLimitUs_) {
         std::string seconds = std::to_string(idleLimitUs_ / 1'000'000);
-        std::string notice = "No key for " + seconds + " seconds: the visit ends for inactivity.";
-        writer_.gotoXY(1, ScreenModel::kRows);
-        writer_.setColour(0x07);
-        writer_.clearToEol();
-        for (char c : notice) writer_.put(static_cast<uint8_t>(c));
-        dirty_ = true;
-        flush();
+        showNotice("No key for " + seconds + " seconds: the visit ends for inactivity.", true);
         endVisit(EndReason::Inactivity,
                  std::string(kProduct) + " : visit ended after " + seconds + " seconds without a key");
     }
@@ -153,6 +182,17 @@ void DoorHost::checkEnds() {
         writeDirect("\a");
         if (lost_) checkEnds();
     }
+}
+
+int64_t DoorHost::nextTimerUs() const {
+    int64_t next = std::numeric_limits<int64_t>::max();
+    if (timeUpAtUs_ >= 0) next = timeWarned_ ? timeUpAtUs_ : timeUpAtUs_ - kTimeWarningUs;
+    if (idleLimitUs_ > 0) {
+        int64_t at = lastInputUs_ + idleLimitUs_;
+        if (!bellRung_ && idleLimitUs_ > kBellBeforeUs) at -= kBellBeforeUs;
+        next = std::min(next, at);
+    }
+    return next;
 }
 
 void DoorHost::endVisit(EndReason reason, const std::string& logText) {
@@ -172,10 +212,8 @@ bool DoorHost::wait(int64_t timeoutUs, std::size_t returnAbove) {
         now = clock_.nowUs();
         if (now >= deadline) return false;
         int64_t limit = timeoutUs < 0 ? -1 : deadline - now;
-        if (idleLimitUs_ > 0) {
-            // Wake for the bell and for the limit, whichever is next.
-            int64_t at = lastInputUs_ + idleLimitUs_;
-            if (!bellRung_ && idleLimitUs_ > kBellBeforeUs) at -= kBellBeforeUs;
+        // Wake for the next bell, warning or limit, whichever comes first.
+        if (int64_t at = nextTimerUs(); at != std::numeric_limits<int64_t>::max()) {
             int64_t untilTimer = std::max<int64_t>(at - now, 0);
             if (limit < 0 || untilTimer < limit) limit = untilTimer;
         }

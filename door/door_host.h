@@ -34,12 +34,14 @@ struct DoorSettings {
     std::optional<uint32_t> seed;
     int pauseScale = 100;   // percent of every interval wait
     int idleTimeout = 300;  // seconds without a key; 0 = never
+    // What the BBS says is left of the caller's time; none: no limit.
+    std::optional<int> minutesLeft;
     // The caller sits at this very terminal: the window title may be set.
     bool localTerminal = false;
 };
 
 // Why the host, not the module, ended the visit.
-enum class EndReason { None, Inactivity, CarrierLost, Signal };
+enum class EndReason { None, Inactivity, TimeUp, CarrierLost, Signal };
 
 class DoorHost : public Host, private DosMachine {
 public:
@@ -57,6 +59,8 @@ public:
     static constexpr int64_t kPrefixHoldUs = 100'000;
     // The bell rings this long before the inactivity limit.
     static constexpr int64_t kBellBeforeUs = 10'000'000;
+    // The caller is told this long before the time left runs out.
+    static constexpr int64_t kTimeWarningUs = 60'000'000;
     // Bytes kept unread at most; a flood beyond it is dropped.
     static constexpr std::size_t kMaxBufferedInput = 64 * 1024;
 
@@ -108,6 +112,11 @@ private:
     // Reads what is waiting into the input buffer, without blocking.
     void pump();
     void checkEnds();
+    // When checkEnds next has something to do, on the clock; INT64_MAX: never.
+    int64_t nextTimerUs() const;
+    // One line on the bottom row; unless it is the last of the visit, the
+    // module's cursor and colour are put back.
+    void showNotice(std::string_view text, bool last);
     [[noreturn]] void endVisit(EndReason reason, const std::string& logText);
     void writeDirect(std::string_view bytes);
     int takeInputByte();
@@ -125,6 +134,8 @@ private:
     int64_t idleLimitUs_;
     int64_t lastInputUs_;
     bool bellRung_ = false;
+    int64_t timeUpAtUs_ = -1;  // -1: no time limit
+    bool timeWarned_ = false;
     long emptyPolls_ = 0;
     bool idleFoundNothing_ = false;
     int64_t prefixSinceUs_ = -1;

@@ -1,6 +1,8 @@
 // zorvane: runs the game for one caller as a door of a Unix BBS. Parses the
-// command line, sets the terminal up, runs the module, and undoes it all in
-// one place whichever way the visit ended.
+// command line and the drop file, takes a node, sets the line up, runs the
+// module, and undoes it all in one place whichever way the visit ended.
+// Exit status: 0 a visit, 1 an internal error, 2 a bad command line or drop
+// file (nothing written), 3 no free node.
 #include <langinfo.h>
 #include <pwd.h>
 #include <sys/prctl.h>
@@ -13,9 +15,11 @@
 #include <string>
 
 #include "door/activity_log.h"
+#include "door/caller_setup.h"
 #include "door/clock.h"
 #include "door/connection.h"
 #include "door/door_host.h"
+#include "door/node_claim.h"
 #include "door/options.h"
 #include "door/terminal_mode.h"
 #include "door/version.h"
@@ -34,47 +38,77 @@ std::string loginName() {
     return "Caller";
 }
 
-Encoding chooseEncoding(OutputEncoding asked, bool socket) {
+// A BBS terminal on the far side of a socket or of telnet wants CP437; only
+// a local terminal is asked what it speaks.
+Encoding chooseEncoding(OutputEncoding asked, bool socket, bool telnet) {
     if (asked == OutputEncoding::Utf8) return Encoding::Utf8;
     if (asked == OutputEncoding::Cp437) return Encoding::Cp437;
-    if (socket || !::isatty(STDOUT_FILENO)) return Encoding::Cp437;
+    if (socket || telnet || !::isatty(STDOUT_FILENO)) return Encoding::Cp437;
     std::string codeset = ::nl_langinfo(CODESET);
     return codeset == "UTF-8" ? Encoding::Utf8 : Encoding::Cp437;
 }
 
+// Told to the caller as well as to the sysop's stderr: the caller would
+// otherwise see the line go dead without a word.
+void refuseCaller(int outFd, const std::string& message) {
+    std::string line = message + "\r\n";
+    FdConnection(outFd, outFd).writeAll(line);
+    std::fprintf(stderr, "zorvane: %s\n", message.c_str());
+}
+
 int runDoor(const Options& options, int argc, char** argv) {
+    // The drop file is read before anything is written anywhere: a visit
+    // that cannot start leaves no trace in the shared files or the log.
+    CallerSetup caller;
+    std::string error;
+    if (!setUpCaller(options, loginName(), caller, error)) {
+        std::fprintf(stderr, "zorvane: %s\n", error.c_str());
+        return 2;
+    }
+    const bool socket = caller.socketFd.has_value();
+    int inFd = socket ? *caller.socketFd : STDIN_FILENO;
+    int outFd = socket ? *caller.socketFd : STDOUT_FILENO;
+
+    DoorSettings settings = caller.settings;
+    std::optional<NodeClaim> claim;
+    if (options.nodeAuto) {
+        claim = NodeClaim::claimLowest(options.moduleDir, options.maxNodes, error);
+        if (!claim) {
+            refuseCaller(outFd, error);
+            return 3;
+        }
+        settings.node = claim->node();
+    } else {
+        claim = NodeClaim::claimGiven(options.moduleDir, settings.node);
+    }
+
     std::setlocale(LC_CTYPE, "");
     installSignalHandlers();
     // Short waits of the key poll must really be short: the default slack
     // of 50 us would almost double them.
     ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
 
-    const bool socket = options.socketFd.has_value();
-    int inFd = socket ? *options.socketFd : STDIN_FILENO;
-    int outFd = socket ? *options.socketFd : STDOUT_FILENO;
-
-    DoorSettings settings;
     settings.moduleDir = options.moduleDir;
     settings.dataDir = options.dataDir.value_or(options.moduleDir);
-    settings.node = options.node;
     settings.maxNodes = options.maxNodes;
-    settings.realName = options.user.value_or(loginName());
-    settings.alias = options.alias;
-    settings.ansi = options.ansi;
-    settings.encoding = chooseEncoding(options.encoding, socket);
+    settings.encoding = chooseEncoding(options.encoding, socket, options.telnet);
     settings.seed = options.seed;
     settings.pauseScale = options.pauseScale;
     settings.idleTimeout = options.idleTimeout;
-    settings.localTerminal = !socket && !options.dropFile && ::isatty(STDIN_FILENO) &&
-                             ::isatty(STDOUT_FILENO);
+    settings.localTerminal = !socket && !options.telnet && !options.dropFile &&
+                             ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 
     TerminalMode terminal;
     if (!socket && ::isatty(STDIN_FILENO)) terminal.enterRaw(STDIN_FILENO);
 
-    ActivityLog log(options.logFile.value_or(options.moduleDir + "ZORVANE.LOG"), options.node);
+    ActivityLog log(options.logFile.value_or(options.moduleDir + "ZORVANE.LOG"), settings.node);
     MonotonicClock clock;
-    FdConnection connection(inFd, outFd, signalWakeFd());
-    DoorHost host(connection, clock, settings);
+    FdConnection fdLine(inFd, outFd, signalWakeFd());
+    TelnetConnection telnetLine(fdLine);
+    Connection& line = options.telnet ? static_cast<Connection&>(telnetLine) : fdLine;
+    // A broken line here shows up at the first screen, as any hang-up does.
+    if (options.telnet) telnetLine.start();
+    DoorHost host(line, clock, settings);
     host.logSink = [&log](std::string_view line) { log.write(line); };
     host.signalPending = [] { return pendingSignal(); };
 

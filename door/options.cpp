@@ -84,11 +84,13 @@ const OptionSpec kOptions[] = {
      [](Options& o, std::string_view v, std::string& e) {
          if (v == "auto") {
              o.nodeAuto = true;
+             o.nodeGiven = false;
              return true;
          }
          long long n = 0;
          if (!numberInto("--node", v, 1, 32767, n, e)) return false;
          o.node = static_cast<int>(n);
+         o.nodeGiven = true;
          o.nodeAuto = false;
          return true;
      }},
@@ -107,11 +109,13 @@ const OptionSpec kOptions[] = {
     {"alias", 0, true,
      [](Options& o, std::string_view v, std::string&) {
          o.alias = std::string(v);
+         o.aliasGiven = true;
          return true;
      }},
     {"no-ansi", 0, false,
      [](Options& o, std::string_view, std::string&) {
          o.ansi = false;
+         o.ansiGiven = true;
          return true;
      }},
     {"encoding", 'E', true,
@@ -145,6 +149,13 @@ const OptionSpec kOptions[] = {
          long long n = 0;
          if (!numberInto("--idle-timeout", v, 0, 86400, n, e)) return false;
          o.idleTimeout = static_cast<int>(n);
+         return true;
+     }},
+    {"time-left", 0, true,
+     [](Options& o, std::string_view v, std::string& e) {
+         long long n = 0;
+         if (!numberInto("--time-left", v, 0, 32767, n, e)) return false;
+         o.minutesLeft = static_cast<int>(n);
          return true;
      }},
     {"dropfile", 'D', true,
@@ -192,21 +203,31 @@ const char* usageText() {
            "                         (default: the module directory)\n"
            "      --log FILE         activity log (default: ZORVANE.LOG in the module\n"
            "                         directory)\n"
-           "  -N, --node N|auto      node number (default 1)\n"
+           "  -N, --node N|auto      node number (default: the drop file's, else 1);\n"
+           "                         auto: the lowest node from 1 to --max-nodes\n"
+           "                         that no other zorvane holds (exit 3 if none)\n"
            "      --max-nodes N      nodes of the BBS (default 1)\n"
-           "      --user NAME        the caller's real name (default: the login name)\n"
-           "      --alias NAME       the caller's alias (default: empty)\n"
+           "      --user NAME        the caller's real name (default: the drop file's,\n"
+           "                         else the login name)\n"
+           "      --alias NAME       the caller's alias (default: the drop file's)\n"
            "      --no-ansi          the caller's terminal has no ANSI\n"
+           "      --time-left MIN    minutes the caller has left (default: the drop\n"
+           "                         file's, else no limit)\n"
            "  -E, --encoding cp437|utf8\n"
            "                         (default utf8 when standard output is a terminal\n"
-           "                         under a UTF-8 locale, else cp437)\n"
+           "                         under a UTF-8 locale and --telnet is off, else\n"
+           "                         cp437)\n"
            "      --seed N           seed the reels (reproducible visits)\n"
            "      --pause-scale P    percent of every pause (default 100; 0 = none)\n"
            "      --idle-timeout S   seconds without a key before the visit ends\n"
            "                         (default 300; 0 = never)\n"
-           "  -D, --dropfile FILE    the BBS's drop file\n"
+           "  -D, --dropfile FILE    the BBS's drop file (DOOR32.SYS, DOOR.SYS,\n"
+           "                         DORINFOn.DEF), or the directory holding it;\n"
+           "                         options given here win over it\n"
            "  -S, --socket FD        the caller's socket, inherited from the BBS\n"
-           "      --telnet           speak telnet on the socket\n"
+           "                         (default: DOOR32.SYS's handle when it is an open\n"
+           "                         socket, else standard input and output)\n"
+           "      --telnet           speak telnet on the line (a raw telnet socket)\n"
            "  -h, --help             this text\n"
            "      --version          the program's name and version\n";
 }

@@ -15,11 +15,15 @@ struct Options {
     std::optional<std::string> dataDir;  // ends in '/' when given
     std::optional<std::string> logFile;
     int node = 1;
-    bool nodeAuto = false;  // --node auto: from the drop file
+    bool nodeGiven = false;  // -N: wins over the drop file's node
+    bool nodeAuto = false;   // --node auto: the lowest node nobody holds
     int maxNodes = 1;
     std::optional<std::string> user;
     std::string alias;
+    bool aliasGiven = false;
     bool ansi = true;
+    bool ansiGiven = false;  // --no-ansi: wins over the drop file
+    std::optional<int> minutesLeft;  // --time-left
     OutputEncoding encoding = OutputEncoding::Auto;
     std::optional<uint32_t> seed;
     int pauseScale = 100;   // percent

@@ -228,6 +228,44 @@ TEST(DoorHost, InactivityEndsAPauseAndZeroMeansNever) {
     EXPECT_EQ(patient.line.written().find('\a'), std::string::npos);
 }
 
+TEST(DoorHost, TimeLeftIsWarnedOfAMinuteAheadThenEndsTheVisit) {
+    struct Case {
+        int minutes;
+        std::optional<int64_t> warnedAt;
+        int64_t endsAt;
+    } cases[] = {{3, 120 * kSec, 180 * kSec}, {1, 0, 60 * kSec}, {0, std::nullopt, 0}};
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.settings.minutesLeft = c.minutes;
+        // Keys keep the caller active; they do not add time.
+        for (int64_t t = 10 * kSec; t < 400 * kSec; t += 10 * kSec) rig.line.arriveAt(t, "x");
+        DoorHost& host = rig.make();
+        EXPECT_TRUE(ends([&] {
+            host.hostGotoXY(10, 5);
+            host.hostSetColour(0x1E);
+            pauseFor(host, 130000);
+            host.hostPutChar('A');  // the warning must not have moved the module's cursor
+            host.hostWaitKeyFrom("\r");
+        })) << c.minutes;
+        EXPECT_EQ(host.endReason(), EndReason::TimeUp) << c.minutes;
+        EXPECT_EQ(rig.clock.nowUs(), c.endsAt) << c.minutes;
+        std::vector<int64_t> warnings;
+        for (std::size_t i = 0; i < rig.line.writes.size(); ++i)
+            if (rig.line.writes[i].find("One minute of your time online is left.") != std::string::npos)
+                warnings.push_back(rig.line.writeTimes[i]);
+        EXPECT_EQ(warnings, c.warnedAt ? std::vector<int64_t>{*c.warnedAt} : std::vector<int64_t>{})
+            << c.minutes;
+        EXPECT_NE(host.writer().model().text(24).find("Your time online is up"), std::string::npos)
+            << c.minutes;
+        if (c.endsAt > 130 * kSec) {
+            EXPECT_EQ(host.writer().model().at(10, 5).ch, 'A') << c.minutes;
+            EXPECT_EQ(host.writer().model().at(10, 5).attr, 0x1E) << c.minutes;
+        }
+        EXPECT_EQ(rig.log, std::vector<std::string>{"Zorvane 1.1 : visit ended when the caller's time ran out"})
+            << c.minutes;
+    }
+}
+
 TEST(DoorHost, CarrierLossEndsTheVisitAtOnce) {
     struct Case {
         const char* name;

@@ -1,0 +1,36 @@
+// Who is calling, on which node and line: the drop file's values with the
+// command line's on top, turned into what the door host needs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "door/door_host.h"
+#include "door/drop_file.h"
+#include "door/options.h"
+
+namespace zorvane::door {
+
+struct CallerSetup {
+    DoorSettings settings;  // names, ANSI, node, time left; the rest defaults
+    // The descriptor to talk on instead of standard input and output.
+    std::optional<int> socketFd;
+};
+
+// True when fd is an open descriptor of a socket.
+bool isOpenSocket(int fd);
+
+// Merges the drop file (none when drop is null) and the options; an option
+// given wins over the drop file's value. Names lose control bytes and are
+// cut to 35 characters. An explicit --socket is taken as given; DOOR32.SYS's
+// handle only when its comm type is telnet and it is an open socket.
+CallerSetup mergeCaller(const Options& options, const DropFile* drop, std::string_view loginName);
+
+// Reads options.dropFile, if any, then merges. False, with a one-line
+// message, when the drop file cannot be read or is none, or the socket
+// given with --socket is not open.
+bool setUpCaller(const Options& options, std::string_view loginName, CallerSetup& out,
+                 std::string& error);
+
+}  // namespace zorvane::door

@@ -1,0 +1,40 @@
+// A node held for the length of a visit: an flock'd lock file per node, so
+// many zorvane processes started without a BBS (socat, systemd) never share
+// one. The kernel lets go of the lock when the process dies, however.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zorvane::door {
+
+class NodeClaim {
+public:
+    // Takes the lowest node from 1 to maxNodes that no one holds. nullopt,
+    // with a one-line message, when all are held or no lock file can be made.
+    static std::optional<NodeClaim> claimLowest(const std::string& dir, int maxNodes,
+                                                std::string& error);
+    // Takes this node's lock if it is free: a node the BBS named is used
+    // either way, but held so that an automatic claim passes it by.
+    static NodeClaim claimGiven(const std::string& dir, int node);
+
+    NodeClaim(NodeClaim&& other) noexcept;
+    NodeClaim& operator=(NodeClaim&& other) noexcept;
+    NodeClaim(const NodeClaim&) = delete;
+    NodeClaim& operator=(const NodeClaim&) = delete;
+    ~NodeClaim();
+
+    int node() const { return node_; }
+    bool held() const { return fd_ >= 0; }
+
+private:
+    NodeClaim(int node, int fd) : node_(node), fd_(fd) {}
+
+    int node_;
+    int fd_;
+};
+
+// dir (ending in '/') + "ZORVANE.N<node>.LCK".
+std::string nodeLockPath(const std::string& dir, int node);
+
+}  // namespace zorvane::door
