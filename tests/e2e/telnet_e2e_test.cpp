@@ -1,0 +1,332 @@
+// The real program on a loopback TCP socket handed over as a BBS does, with
+// telnet spoken on it: a whole visit from a DOOR32.SYS to the score table,
+// the CP437 byte stream, the no-ANSI caller, and the nodes socat serves.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "tests/e2e/socket_visit.h"
+
+namespace zorvane::e2e {
+namespace {
+
+constexpr const char* kIni =
+    "OperatingSystem = 0\r\nStartCredit = 100\r\nMinimumCredit = 10\r\n"
+    "MaximumCredit = 50\r\nMaximumToWin = 5000\r\nResetMachine = No\r\nAliasMode = Yes\r\n";
+constexpr const char* kPlaySelected = "\xE2\x88\x9E Play \xE2\x88\x9E";
+
+// Telnet bytes a real client puts between its keys.
+constexpr const char* kWillNaws = "\xFF\xFB\x1F";
+constexpr const char* kNaws = "\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0";  // 80 x 24
+constexpr const char* kNop = "\xFF\xF1";
+constexpr const char* kDoTtype = "\xFF\xFD\x18";
+
+struct Scratch {
+    std::string dir;
+    Scratch() {
+        std::string templ = ::testing::TempDir() + "zorvane-telnet-XXXXXX";
+        if (::mkdtemp(templ.data()) != nullptr) dir = templ + "/";
+        std::ofstream(dir + "ZORVANE.INI", std::ios::binary) << kIni;
+    }
+    ~Scratch() {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(dir + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+std::string door32(int handle, const std::string& real, const std::string& alias, int emulation,
+                   int node) {
+    return "2\r\n" + std::to_string(handle) + "\r\n115200\r\nTest BBS 1.0\r\n42\r\n" + real +
+           "\r\n" + alias + "\r\n20\r\n60\r\n" + std::to_string(emulation) + "\r\n" +
+           std::to_string(node) + "\r\n";
+}
+
+// A five-digit counter on row 5 (Coin Left at 45, Inserted at 64); -1 while
+// it does not read as a number.
+int counter(const TelnetCaller& caller, int x) {
+    std::string text = caller.cells(x, 5, 5);
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return -1;
+    int value = -1;
+    auto [end, ec] = std::from_chars(text.data() + first, text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : -1;
+}
+
+// Reads until pred holds for the screen, or 5 s pass.
+template <typename Pred>
+bool waitUntil(TelnetCaller& caller, Pred pred) {
+    auto deadline = SteadyClock::now() + 5s;
+    while (!pred()) {
+        if (SteadyClock::now() >= deadline || caller.closed()) return pred();
+        caller.waitForText("\x01 never shown", 20ms);
+    }
+    return true;
+}
+
+// The score file's ten entries as name -> score.
+std::vector<std::pair<std::string, int>> scoreEntries(const std::string& bytes) {
+    std::vector<std::pair<std::string, int>> out;
+    if (bytes.size() != 520) return out;
+    for (int i = 0; i < 10; ++i) {
+        std::string name(bytes.c_str() + 50 * i);
+        auto lo = static_cast<unsigned char>(bytes[500 + 2 * i]);
+        auto hi = static_cast<unsigned char>(bytes[501 + 2 * i]);
+        out.emplace_back(name, static_cast<int16_t>(lo | (hi << 8)));
+    }
+    return out;
+}
+
+TEST(TelnetE2E, ACallerPlaysInsertsAndQuitsUnderTheirAlias) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    LoopbackPair line;
+    ASSERT_TRUE(line.open());
+    std::ofstream(scratch.dir + "door32.sys", std::ios::binary)
+        << door32(line.door, "Zachary Real", "Zed the Bold", 1, 5);
+    DoorProcess door;
+    door.pid = spawnDoor({"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-D",
+                          scratch.dir + "door32.sys", "--telnet", "-E", "utf8", "--pause-scale",
+                          "0", "--seed", "11", "--max-nodes", "8"},
+                         scratch.dir + "err.txt");
+    ASSERT_GT(door.pid, 0);
+    line.closeDoorEnd();
+    TelnetCaller caller(line.caller);
+
+    ASSERT_TRUE(caller.waitForText("ENTER")) << caller.screenText() << scratch.read("err.txt");
+    EXPECT_EQ(caller.raw().substr(0, 9), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03")
+        << "the offer comes first";
+    caller.send(kWillNaws);
+    caller.send(std::string(kNaws, 9));
+    caller.send(std::string("\r\0", 2));  // Enter as CR NUL
+    ASSERT_TRUE(waitUntil(caller, [&] { return counter(caller, 45) == 100 && counter(caller, 64) == 0; }))
+        << caller.screenText();
+
+    caller.send(kNop);
+    caller.send("i");
+    ASSERT_TRUE(waitUntil(caller, [&] { return counter(caller, 64) == 10; })) << caller.screenText();
+    caller.send(kDoTtype);
+    caller.send("p");
+    ASSERT_TRUE(waitUntil(caller, [&] {
+        return counter(caller, 64) == 0 && caller.row(20).find(kPlaySelected) != std::string::npos;
+    })) << caller.screenText();
+    const int credit = counter(caller, 45);
+    ASSERT_NE(credit, 100) << "this seed must change the credit, or nothing is recorded";
+
+    caller.send("q");
+    ASSERT_TRUE(caller.waitForText("Zed the Bold")) << caller.screenText();
+    caller.send("\r\n");  // Enter as CR LF
+    ASSERT_TRUE(caller.waitForClose());
+    auto status = door.waitExit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+
+    // The door refused what it does not do, once each.
+    EXPECT_NE(caller.commands().find("\xFF\xFE\x1F"), std::string::npos) << "DONT NAWS";
+    EXPECT_NE(caller.commands().find("\xFF\xFC\x18"), std::string::npos) << "WONT TTYPE";
+
+    auto entries = scoreEntries(scratch.read("ZORVANE.SCO"));
+    ASSERT_EQ(entries.size(), 10u);
+    auto mine = std::find_if(entries.begin(), entries.end(),
+                             [](const auto& e) { return e.first == "Zed the Bold"; });
+    ASSERT_NE(mine, entries.end());
+    EXPECT_EQ(mine->second, credit);
+    std::string slots = scratch.read("VOROVU.ON");
+    ASSERT_GE(slots.size(), 5u * 31);
+    EXPECT_EQ(slots.substr(4 * 31, 31), std::string(31, '\0')) << "node 5's slot emptied";
+    EXPECT_NE(scratch.read("ZORVANE.LOG").find("node 5  Zorvane 1.1 - Tarnhollowen Productions"),
+              std::string::npos);
+}
+
+TEST(TelnetE2E, Cp437GoesOutAsSingleBytes) {
+    Scratch scratch;
+    LoopbackPair line;
+    ASSERT_TRUE(line.open());
+    DoorProcess door;
+    door.pid = spawnDoor({"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-S",
+                          std::to_string(line.door), "--telnet", "--encoding", "cp437",
+                          "--pause-scale", "0"},
+                         scratch.dir + "err.txt");
+    ASSERT_GT(door.pid, 0);
+    line.closeDoorEnd();
+    TelnetCaller caller(line.caller);
+    caller.waitForText("ENTER");  // the screen is CP437: only the ASCII reads back
+    caller.send("\r");
+    caller.waitForText("Coin Left");
+    const std::string& raw = caller.raw();
+    ASSERT_NE(raw.find("Coin Left"), std::string::npos) << "the machine screen came";
+    EXPECT_NE(raw.find('\xDB'), std::string::npos) << "the cabinet's full blocks";
+    for (const char* utf8 : {"\xE2\x96\x88", "\xE2\x96\x84", "\xE2\x94", "\xE2\x95"})
+        EXPECT_EQ(raw.find(utf8), std::string::npos) << "no UTF-8 on a CP437 line";
+}
+
+TEST(TelnetE2E, EmulationZeroGetsTheNoAnsiNoticeAndNothingElse) {
+    Scratch scratch;
+    LoopbackPair line;
+    ASSERT_TRUE(line.open());
+    std::ofstream(scratch.dir + "DOOR32.SYS", std::ios::binary)
+        << door32(line.door, "Plain Caller", "plain", 0, 2);
+    DoorProcess door;
+    door.pid = spawnDoor({"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-D",
+                          scratch.dir, "--telnet", "-E", "utf8"},
+                         scratch.dir + "err.txt");
+    ASSERT_GT(door.pid, 0);
+    line.closeDoorEnd();
+    TelnetCaller caller(line.caller);
+    ASSERT_TRUE(caller.waitForText("needs ANSi")) << caller.screenText();
+    caller.send("\r");
+    ASSERT_TRUE(caller.waitForClose());
+    auto status = door.waitExit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(caller.raw().find("\x1b["), std::string::npos) << "no escape sequence at all";
+    EXPECT_FALSE(std::filesystem::exists(scratch.dir + "VOROVU.ON"));
+}
+
+TEST(TelnetE2E, NoFreeNodeIsToldToTheCallerWithStatus3) {
+    Scratch scratch;
+    int held = ::open((scratch.dir + "ZORVANE.N1.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    LoopbackPair line;
+    ASSERT_TRUE(line.open());
+    DoorProcess door;
+    door.pid = spawnDoor({"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-S",
+                          std::to_string(line.door), "--node", "auto", "--max-nodes", "1"},
+                         scratch.dir + "err.txt");
+    ASSERT_GT(door.pid, 0);
+    line.closeDoorEnd();
+    TelnetCaller caller(line.caller);
+    ASSERT_TRUE(caller.waitForClose());
+    auto status = door.waitExit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << *status;
+    EXPECT_EQ(caller.raw(), "all 1 nodes are busy; please call again later.\r\n");
+    EXPECT_NE(scratch.read("err.txt").find("busy"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(scratch.dir + "ZORVANE.LOG"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.dir + "VOROVU.ON"));
+    ::close(held);
+}
+
+// A port that was free a moment ago, for socat to listen on.
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+int connectTo(int port) {
+    auto deadline = SteadyClock::now() + 5s;
+    while (SteadyClock::now() < deadline) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+        ::close(fd);
+        ::usleep(20000);
+    }
+    return -1;
+}
+
+// The README's command: socat accepts, forks, and execs one door per caller
+// with the TCP socket as its standard input and output.
+TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
+    if (::access("/usr/bin/socat", X_OK) != 0) GTEST_SKIP() << "socat is not installed";
+    Scratch scratch;
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    std::string door = std::string(ZORVANE_BINARY) + " --telnet --node auto --max-nodes 2 -m " +
+                       scratch.dir + " --pause-scale 0 -E utf8";
+    std::vector<std::string> argv = {"/usr/bin/socat",
+                                     "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                                     "EXEC:" + door + ",nofork"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    DoorProcess socat;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string errPath = scratch.dir + "socat.err";
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int spawned = ::posix_spawn(&socat.pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+
+    struct Caller {
+        int fd;
+        std::unique_ptr<TelnetCaller> line;
+    };
+    std::vector<Caller> callers;
+    for (int i = 0; i < 3; ++i) {
+        int fd = connectTo(port);
+        ASSERT_GE(fd, 0) << "socat does not listen";
+        callers.push_back({fd, std::make_unique<TelnetCaller>(fd)});
+        if (i < 2) {
+            ASSERT_TRUE(callers.back().line->waitForText("ENTER")) << i;
+        }
+    }
+    // The third finds both nodes taken.
+    ASSERT_TRUE(callers[2].line->waitForClose());
+    EXPECT_NE(callers[2].line->raw().find("all 2 nodes are busy"), std::string::npos)
+        << callers[2].line->raw();
+    EXPECT_NE(scratch.read("socat.err").find("zorvane: all 2 nodes are busy"), std::string::npos);
+    for (int i = 0; i < 2; ++i) {
+        callers[i].line->send("\r");
+        ASSERT_TRUE(callers[i].line->waitForText("Coin Left")) << i;
+    }
+    std::string slots = scratch.read("VOROVU.ON");
+    ASSERT_EQ(slots.size(), 62u);
+    EXPECT_EQ(slots.substr(0, 17), "Using Zorvane 1.0");
+    EXPECT_EQ(slots.substr(31, 17), "Using Zorvane 1.0");
+
+    // The first caller drops; the next caller gets node 1 again.
+    ::close(callers[0].fd);
+    callers[0].line.reset();
+    auto logShows = [&](const std::string& text) {
+        auto deadline = SteadyClock::now() + 5s;
+        while (scratch.read("ZORVANE.LOG").find(text) == std::string::npos) {
+            if (SteadyClock::now() >= deadline) return false;
+            ::usleep(10000);
+        }
+        return true;
+    };
+    ASSERT_TRUE(logShows("node 1  Zorvane 1.1 : caller hung up")) << scratch.read("ZORVANE.LOG");
+    int again = connectTo(port);
+    ASSERT_GE(again, 0);
+    TelnetCaller next(again);
+    ASSERT_TRUE(next.waitForText("ENTER"));
+    EXPECT_TRUE(logShows("node 1  Zorvane 1.1 - Tarnhollowen Productions\n"));
+    std::string log = scratch.read("ZORVANE.LOG");
+    std::size_t starts = 0;
+    for (std::size_t at = 0; (at = log.find("node 1  Zorvane 1.1 - ", at)) != std::string::npos; ++at)
+        ++starts;
+    EXPECT_EQ(starts, 2u) << log;
+    ::close(again);
+    ::close(callers[1].fd);
+    ::close(callers[2].fd);
+    ::kill(socat.pid, SIGTERM);
+    EXPECT_TRUE(socat.waitExit(5s));
+}
+
+}  // namespace
+}  // namespace zorvane::e2e
