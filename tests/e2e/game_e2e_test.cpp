@@ -118,8 +118,15 @@ TEST(GameE2E, AVisitLooksAsTheModuleDrawsIt) {
         pty.send(stop.keys);
         typed += stop.keys;
         ASSERT_TRUE(pty.waitForText(stop.showing)) << pty.screenText();
-        pty.settle(std::chrono::milliseconds(300));
-        std::vector<std::string> diff = differences(modelScreenAfter(typed), pty);
+        // The stop's text can show before the rest of its screen is drawn:
+        // give a slow machine a few seconds to finish the picture.
+        ScreenModel want = modelScreenAfter(typed);
+        std::vector<std::string> diff;
+        for (int tries = 0; tries < 30; ++tries) {
+            pty.settle(std::chrono::milliseconds(100));
+            diff = differences(want, pty);
+            if (diff.empty()) break;
+        }
         EXPECT_TRUE(diff.empty()) << ::testing::PrintToString(diff) << "\n" << pty.screenText();
     }
 
