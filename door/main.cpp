@@ -4,8 +4,11 @@
 // Exit status: 0 a visit, 1 an internal error, 2 a bad command line or drop
 // file (nothing written), 3 no free node.
 #include <langinfo.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pwd.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -81,6 +84,13 @@ int runDoor(const Options& options, int argc, char** argv) {
     } else {
         claim = NodeClaim::claimGiven(options.moduleDir, settings.node);
     }
+
+    // A screen often goes out in more than one write (a flush before each
+    // pause): with Nagle's algorithm the second waits for the caller's
+    // delayed ACK, some 40 ms a key. Not a TCP socket: nothing happens.
+    const int noDelay = 1;
+    for (int fd : {inFd, outFd})
+        if (isOpenSocket(fd)) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 
     std::setlocale(LC_CTYPE, "");
     installSignalHandlers();

@@ -1,0 +1,435 @@
+#!/usr/bin/env python3
+"""Many telnet callers at once through socat, each a real zorvane on its own node.
+
+Starts `socat TCP-LISTEN:PORT,fork` on loopback with `--node auto`, connects
+--callers telnet clients at once, and plays each one a scripted visit: Enter
+at the title, Insert Coin, Play, Quit, Enter at the score table. Every caller
+waits at the machine screen until all have reached it, so all of them are
+held at once; then the activity file must show every node in use, each on its
+own slot. At the end it checks that every door process has ended, that the
+score table is the ten best of everything recorded, and that the activity
+file is empty again, and prints the figures: callers held at once, key-to-
+screen times, memory per node. Loopback only; bounded by --callers and
+--timeout. Exit status 0 when every check held.
+"""
+
+import argparse
+import asyncio
+import glob
+import os
+import re
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+INI = ("OperatingSystem = 0\r\nStartCredit = 100\r\nMinimumCredit = 10\r\n"
+       "MaximumCredit = 50\r\nMaximumToWin = 5000\r\nResetMachine = No\r\nAliasMode = No\r\n")
+START_CREDIT = 100
+STAKE = 10
+SLOT = 31
+IAC = 0xFF
+
+
+class Screen:
+    """Just enough of an ANSI terminal for the door's output: cursor
+    positioning, clears, erase to end of line, forward moves; SGR ignored.
+    Cells hold CP437 bytes, read back as Latin-1 text."""
+
+    TOKEN = re.compile(rb"\x1b\[[0-9;?]*[@-~]|\x1b[^\[]|\xff[\xfb-\xfe][\x00-\xff]"
+                       rb"|\xff[\x00-\xfa\xff]|[\r\n\x07\x00]|[^\x1b\xff\r\n\x07\x00]+", re.S)
+
+    def __init__(self):
+        self.cells = [[0x20] * 80 for _ in range(24)]
+        self.x = self.y = 0
+        self.pending = b""  # a sequence cut off at the end of a read
+
+    def feed(self, data):
+        # Token by token, not byte by byte: the client must not be what a
+        # run of 200 callers measures.
+        buf = self.pending + data
+        pos = 0
+        while pos < len(buf):
+            m = self.TOKEN.match(buf, pos)
+            if m is None:
+                break
+            tok = m.group()
+            pos = m.end()
+            first = tok[0]
+            if first == 0x1B:
+                if len(tok) > 2:
+                    self.csi(tok[2:-1].decode("latin-1"), chr(tok[-1]))
+            elif first == IAC:
+                if tok == b"\xff\xff":
+                    self.text(b"\xff")
+            elif tok == b"\r":
+                self.x = 0
+            elif tok == b"\n":
+                self.linefeed()
+            elif tok in (b"\x07", b"\x00"):
+                pass
+            else:
+                self.text(tok)
+        self.pending = buf[pos:]
+
+    def text(self, run):
+        while run:
+            if self.x >= 80:
+                self.x = 0
+                self.linefeed()
+            n = min(80 - self.x, len(run))
+            self.cells[self.y][self.x:self.x + n] = run[:n]
+            self.x += n
+            run = run[n:]
+
+    def linefeed(self):
+        if self.y == 23:
+            self.cells.pop(0)
+            self.cells.append([0x20] * 80)
+        else:
+            self.y += 1
+
+    def csi(self, params, final):
+        nums = [int(p) if p.isdigit() else 0 for p in params.split(";")] if params else []
+        n = nums[0] if nums and nums[0] > 0 else 1
+        if final in "Hf":
+            row = nums[0] if len(nums) > 0 and nums[0] > 0 else 1
+            col = nums[1] if len(nums) > 1 and nums[1] > 0 else 1
+            self.y, self.x = min(row, 24) - 1, min(col, 80) - 1
+        elif final == "J":
+            self.cells = [[0x20] * 80 for _ in range(24)]
+        elif final == "K":
+            for i in range(self.x, 80):
+                self.cells[self.y][i] = 0x20
+        elif final == "C":
+            self.x = min(self.x + n, 79)
+        elif final == "D":
+            self.x = max(self.x - n, 0)
+        elif final == "A":
+            self.y = max(self.y - n, 0)
+        elif final == "B":
+            self.y = min(self.y + n, 23)
+
+    def row(self, y):
+        return bytes(self.cells[y - 1]).decode("latin-1")
+
+    def find(self, text):
+        return any(text in self.row(y) for y in range(1, 25))
+
+    def counter(self, x):
+        text = self.row(5)[x - 1:x + 4].strip()
+        return int(text) if text.isdigit() else -1
+
+
+class Caller:
+    def __init__(self, index):
+        self.index = index
+        self.name = None
+        self.screen = Screen()
+        self.reader = self.writer = None
+        self.closed = False
+        self.credit = None
+        self.recorded = False
+        self.key_times = []  # seconds from a key to the screen showing its effect
+        self.first_bytes = []  # seconds from a key to the first byte back
+        self.key_names = []
+        self.error = None
+
+    async def read_until(self, done, deadline, sent=None):
+        while not done():
+            if self.closed:
+                return False
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            try:
+                data = await asyncio.wait_for(self.reader.read(65536), left)
+            except asyncio.TimeoutError:
+                return False
+            if not data:
+                self.closed = True
+                return done()
+            if sent is not None:
+                self.first_bytes.append(time.monotonic() - sent)
+                sent = None
+            self.screen.feed(data)
+        return True
+
+    async def key(self, key, done, deadline, what):
+        sent = time.monotonic()
+        self.writer.write(key)
+        await self.writer.drain()
+        if not await self.read_until(done, deadline, sent):
+            raise RuntimeError(f"caller {self.index}: {what} never came" +
+                               (" (line closed)" if self.closed else ""))
+        self.key_times.append(time.monotonic() - sent)
+        self.key_names.append(what)
+
+
+async def visit(caller, port, barrier, deadline):
+    s = caller.screen
+    try:
+        caller.reader, caller.writer = await asyncio.open_connection("127.0.0.1", port)
+        caller.name = "Caller %d" % caller.writer.get_extra_info("sockname")[1]
+        if not await caller.read_until(lambda: s.find("ENTER"), deadline):
+            raise RuntimeError(f"caller {caller.index}: no title (closed={caller.closed})")
+        # Enter as CR NUL, with an option request before it.
+        await caller.key(b"\xff\xfb\x1f\r\x00",
+                         lambda: s.find("Coin Left") and s.counter(45) == START_CREDIT
+                         and s.counter(64) == 0, deadline, "the machine screen")
+        await barrier.wait()
+        await caller.key(b"i", lambda: s.counter(64) == STAKE, deadline, "the insert")
+        await caller.key(b"p", lambda: s.counter(64) == 0 and "\xec Play \xec" in s.row(20),
+                         deadline, "the play's end")
+        caller.credit = s.counter(45)
+        if caller.credit != START_CREDIT:
+            await caller.key(b"q", lambda: "Name" in s.row(8) and "ENTER" in s.row(23),
+                             deadline, "the score table")
+            caller.recorded = True
+            await caller.key(b"\r\n", lambda: caller.closed, deadline, "the end of the visit")
+        else:
+            await caller.key(b"q", lambda: caller.closed, deadline, "the end of the visit")
+    except Exception as e:  # noqa: BLE001 - every failure is reported, per caller
+        caller.error = str(e) or type(e).__name__
+        barrier.abort()
+    finally:
+        if caller.writer is not None:
+            caller.writer.close()
+
+
+class Barrier:
+    """All callers wait here until every one has arrived, then the check
+    that runs while all are held, then all go on."""
+
+    def __init__(self, count, on_full):
+        self.count, self.on_full = count, on_full
+        self.arrived = 0
+        self.event = asyncio.Event()
+        self.aborted = False
+
+    async def wait(self):
+        self.arrived += 1
+        if self.arrived == self.count:
+            self.on_full()
+            self.event.set()
+        await self.event.wait()
+        if self.aborted:
+            raise RuntimeError("another caller failed before all were held")
+
+    def abort(self):
+        self.aborted = True
+        self.event.set()
+
+
+def door_pids(tag):
+    pids = []
+    for path in glob.glob("/proc/[0-9]*/cmdline"):
+        try:
+            with open(path, "rb") as f:
+                cmd = f.read()
+        except OSError:
+            continue
+        if cmd.startswith(b"/") and b"zorvane" in cmd.split(b"\0")[0] and tag.encode() in cmd:
+            pids.append(int(path.split("/")[2]))
+    return pids
+
+
+def memory_kib(pid):
+    rss = pss = None
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    rss = int(line.split()[1])
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    pss = int(line.split()[1])
+    except OSError:
+        pass
+    return rss, pss
+
+
+def read_scores(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) != 520:
+        raise RuntimeError(f"ZORVANE.SCO holds {len(data)} bytes, not 520")
+    names = [data[50 * i:50 * i + 50].split(b"\0")[0].decode("latin-1") for i in range(10)]
+    scores = list(struct.unpack("<10h", data[500:520]))
+    return list(zip(names, scores))
+
+
+def percentile(values, p):
+    values = sorted(values)
+    if not values:
+        return float("nan")
+    k = min(len(values) - 1, max(0, int(round(p / 100 * len(values) + 0.5)) - 1))
+    return values[k]
+
+
+def newest_binary():
+    here = os.path.dirname(os.path.abspath(__file__))
+    found = glob.glob(os.path.join(here, "..", "BUILD*", "zorvane"))
+    return max(found, key=os.path.getmtime) if found else None
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--binary", default=newest_binary())
+    ap.add_argument("--callers", type=int, default=200)
+    ap.add_argument("--timeout", type=float, default=120, help="seconds for the whole run")
+    ap.add_argument("--via", choices=["socket", "pty"], default="socket",
+                    help="socket: the door execs with the TCP socket on stdio (nofork); "
+                         "pty: socat relays through a pseudo-terminal")
+    ap.add_argument("--keep", action="store_true", help="keep the work folder")
+    args = ap.parse_args()
+    if not args.binary or not os.access(args.binary, os.X_OK):
+        sys.exit("no zorvane binary; build it or give --binary")
+    if not 1 <= args.callers <= 1000:
+        sys.exit("--callers: 1 to 1000")
+    socat = shutil.which("socat")
+    if not socat:
+        sys.exit("socat is not installed")
+
+    work = tempfile.mkdtemp(prefix="zorvane-load-")
+    tag = os.path.basename(work)
+    with open(os.path.join(work, "ZORVANE.INI"), "w", newline="") as f:
+        f.write(INI)
+    # socat tells the door its peer's port: the caller's name, so every
+    # score can be traced to the visit that made it.
+    door = os.path.join(work, "door.sh")
+    with open(door, "w") as f:
+        f.write("#!/bin/sh\nexec %s --telnet --node auto --max-nodes %d -m %s/ --pause-scale 0 "
+                "--idle-timeout 0 --user \"Caller $SOCAT_PEERPORT\"\n"
+                % (os.path.abspath(args.binary), args.callers, work))
+    os.chmod(door, 0o755)
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    exec_opts = "nofork" if args.via == "socket" else "pty,raw,echo=0"
+    server = subprocess.Popen(
+        [socat, f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr,fork,backlog=1024",
+         f"EXEC:{door},{exec_opts}"],
+        stderr=open(os.path.join(work, "socat.err"), "w"))
+    # Wait for the listening socket without connecting: a test connection
+    # would be a visit of its own.
+    listening = "0100007F:%04X" % port
+    for _ in range(250):
+        with open("/proc/net/tcp") as f:
+            if any(line.split()[1] == listening and line.split()[3] == "0A"
+                   for line in f.readlines()[1:]):
+                break
+        time.sleep(0.02)
+
+    failures = []
+    held = {}
+
+    def all_held():
+        # Every caller is at the machine screen now: every one must own a
+        # slot of its own in the activity file, and a process of its own.
+        with open(os.path.join(work, "VOROVU.ON"), "rb") as f:
+            slots = f.read()
+        used = [i + 1 for i in range(len(slots) // SLOT)
+                if slots[i * SLOT:(i + 1) * SLOT].startswith(b"Using Zorvane")]
+        held["slots"] = len(used)
+        pids = door_pids(tag)
+        held["processes"] = len(pids)
+        mem = [memory_kib(p) for p in pids]
+        held["rss"] = [r for r, _ in mem if r is not None]
+        held["pss"] = [p for _, p in mem if p is not None]
+        if len(used) != args.callers:
+            failures.append(f"{args.callers} callers held, but {len(used)} slots in use")
+
+    async def run():
+        barrier = Barrier(args.callers, all_held)
+        callers = [Caller(i) for i in range(args.callers)]
+        deadline = time.monotonic() + args.timeout
+        started = time.monotonic()
+        await asyncio.gather(*(visit(c, port, barrier, deadline) for c in callers))
+        return callers, time.monotonic() - started
+
+    callers, took = asyncio.run(run())
+    for c in callers:
+        if c.error:
+            failures.append(c.error)
+
+    # Every door ends by itself once its caller has gone.
+    end_by = time.monotonic() + 10
+    while door_pids(tag) and time.monotonic() < end_by:
+        time.sleep(0.05)
+    left = door_pids(tag)
+    if left:
+        failures.append(f"{len(left)} door processes still running")
+    server.send_signal(signal.SIGTERM)
+    server.wait(timeout=10)
+
+    # The table is the ten best of everything recorded, the default entries
+    # (Ormlecke, 0) included; ties may stand in any order.
+    recorded = [(c.name, c.credit) for c in callers if c.recorded]
+    pool = recorded + [("Ormlecke", 0)] * 10
+    best = sorted((s for _, s in pool), reverse=True)[:10]
+    try:
+        table = read_scores(os.path.join(work, "ZORVANE.SCO"))
+        if [s for _, s in table] != best:
+            failures.append(f"score table {table} is not the ten best {best}")
+        remaining = list(pool)
+        for entry in table:
+            if entry in remaining:
+                remaining.remove(entry)
+            else:
+                failures.append(f"table entry {entry} was never recorded")
+    except (OSError, RuntimeError) as e:
+        table = []
+        if recorded:
+            failures.append(str(e))
+
+    with open(os.path.join(work, "VOROVU.ON"), "rb") as f:
+        slots = f.read()
+    if slots.strip(b"\0"):
+        failures.append("activity slots still in use after every visit ended")
+    with open(os.path.join(work, "ZORVANE.LOG"), encoding="latin-1") as f:
+        log = f.read()
+    starts = re.findall(r"node (\d+)  Zorvane [\d.]+ - ", log)
+    if len(starts) != args.callers or len(set(starts)) != args.callers:
+        failures.append(f"{len(starts)} visits started on {len(set(starts))} distinct nodes, "
+                        f"not {args.callers} on {args.callers}")
+
+    keys = [t * 1000 for c in callers for t in c.key_times]
+    firsts = [t * 1000 for c in callers for t in c.first_bytes]
+    rss, pss = held.get("rss", []), held.get("pss", [])
+    print(f"callers {args.callers} via {args.via}, whole run {took:.2f} s")
+    print(f"held at once: {held.get('slots', 0)} slots in use, "
+          f"{held.get('processes', 0)} door processes")
+    print(f"key to screen: {len(keys)} keys, median {percentile(keys, 50):.1f} ms, "
+          f"p99 {percentile(keys, 99):.1f} ms, max {max(keys, default=float('nan')):.1f} ms; "
+          f"first byte back: median {percentile(firsts, 50):.1f} ms, "
+          f"p99 {percentile(firsts, 99):.1f} ms")
+    for what in dict.fromkeys(n for c in callers for n in c.key_names):
+        times = [t * 1000 for c in callers for n, t in zip(c.key_names, c.key_times) if n == what]
+        print(f"  {what}: {len(times)} keys, median {percentile(times, 50):.1f} ms, "
+              f"p99 {percentile(times, 99):.1f} ms")
+    if rss:
+        print(f"memory per node: RSS mean {sum(rss) / len(rss) / 1024:.2f} MiB, max "
+              f"{max(rss) / 1024:.2f} MiB; PSS mean {sum(pss) / max(len(pss), 1) / 1024:.2f} MiB")
+    print(f"scores recorded {len(recorded)}, table {[s for _, s in table]}")
+    if failures:
+        print(f"FAILED ({len(failures)}):")
+        for f in failures[:20]:
+            print("  " + f)
+    else:
+        print("all checks held")
+    if args.keep or failures:
+        print("work folder:", work)
+    else:
+        shutil.rmtree(work)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
