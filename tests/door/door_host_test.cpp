@@ -266,6 +266,25 @@ TEST(DoorHost, TimeLeftIsWarnedOfAMinuteAheadThenEndsTheVisit) {
     }
 }
 
+TEST(DoorHost, OnATelnetLineOnlyKeysCountAndOutputIsEscaped) {
+    Rig rig;
+    rig.settings.idleTimeout = 20;
+    rig.line.arriveAt(5 * kSec, "\xFF\xFD\x1F");  // DO NAWS
+    rig.line.arriveAt(8 * kSec, "\xFF\xF1");      // NOP
+    TelnetConnection telnet(rig.line);
+    ASSERT_TRUE(telnet.start());
+    auto host = std::make_unique<DoorHost>(telnet, rig.clock, rig.settings);
+    EXPECT_TRUE(ends([&] { host->hostWaitKeyFrom("\r"); }));
+    EXPECT_EQ(host->endReason(), EndReason::Inactivity);
+    EXPECT_EQ(rig.clock.nowUs(), 20 * kSec) << "telnet commands are no keys";
+    ASSERT_GE(rig.line.writes.size(), 2u);
+    EXPECT_EQ(rig.line.writes[0], TelnetFilter::initialOffer());
+    EXPECT_EQ(rig.line.writes[1], "\xFF\xFC\x1F") << "WONT NAWS, unescaped";
+    std::size_t before = rig.line.writes.size();
+    ASSERT_TRUE(telnet.writeAll("a\xFF" "b"));
+    EXPECT_EQ(rig.line.writes[before], "a\xFF\xFF" "b");
+}
+
 TEST(DoorHost, CarrierLossEndsTheVisitAtOnce) {
     struct Case {
         const char* name;
