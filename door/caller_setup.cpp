@@ -18,8 +18,10 @@ std::string fitName(std::string_view raw) {
     std::string name;
     for (char ch : raw) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (byte == '\t') name += ' ';
-        else if (byte >= 0x20 && byte != 0x7F) name += ch;
+        if (byte == '\t')
+            name += ' ';
+        else if (byte >= 0x20 && byte != 0x7F)
+            name += ch;
     }
     if (name.size() > kDropNameMax) name.resize(kDropNameMax);
     return name;
@@ -36,22 +38,31 @@ bool isOpenSocket(int fd) {
 CallerSetup mergeCaller(const Options& options, const DropFile* drop, std::string_view loginName) {
     CallerSetup out;
     DoorSettings& s = out.settings;
-    if (options.user) s.realName = fitName(*options.user);
-    else if (drop != nullptr) s.realName = drop->realName;
-    else s.realName = fitName(loginName);
+    if (options.user)
+        s.realName = fitName(*options.user);
+    else if (drop != nullptr)
+        s.realName = drop->realName;
+    else
+        s.realName = fitName(loginName);
 
-    if (options.aliasGiven) s.alias = fitName(options.alias);
-    else if (drop != nullptr) s.alias = drop->alias;
+    if (options.aliasGiven)
+        s.alias = fitName(options.alias);
+    else if (drop != nullptr)
+        s.alias = drop->alias;
 
     s.ansi = options.ansiGiven || drop == nullptr ? options.ansi : drop->ansi;
 
     // Node 0 is how some BBSes name the local console; a slot below node 1
     // does not exist, so it plays as node 1.
-    if (options.nodeGiven || drop == nullptr || !drop->node) s.node = options.node;
-    else s.node = std::clamp(*drop->node, 1, kLastNode);
+    if (options.nodeGiven || drop == nullptr || !drop->node)
+        s.node = options.node;
+    else
+        s.node = std::clamp(*drop->node, 1, kLastNode);
 
-    if (options.minutesLeft) s.minutesLeft = options.minutesLeft;
-    else if (drop != nullptr) s.minutesLeft = drop->minutesLeft;
+    if (options.minutesLeft)
+        s.minutesLeft = options.minutesLeft;
+    else if (drop != nullptr)
+        s.minutesLeft = drop->minutesLeft;
 
     if (options.socketFd) {
         out.socketFd = options.socketFd;

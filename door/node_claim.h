@@ -9,7 +9,7 @@
 namespace zorvane::door {
 
 class NodeClaim {
-public:
+  public:
     // Takes the lowest node from 1 to maxNodes that no one holds. nullopt,
     // with a one-line message, when all are held or no lock file can be made.
     static std::optional<NodeClaim> claimLowest(const std::string& dir, int maxNodes,
@@ -27,7 +27,7 @@ public:
     int node() const { return node_; }
     bool held() const { return fd_ >= 0; }
 
-private:
+  private:
     NodeClaim(int node, int fd) : node_(node), fd_(fd) {}
 
     int node_;

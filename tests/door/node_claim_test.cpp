@@ -1,9 +1,9 @@
 #include "door/node_claim.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "tests/files/temp_folder.h"

@@ -25,7 +25,8 @@ std::string slurp(const std::string& path) {
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
+        ++n;
     return n;
 }
 
@@ -52,10 +53,10 @@ TEST(CarrierE2E, ACallerWhoGoesEndsTheVisitAtOnce) {
         LoopbackPair line;
         ASSERT_TRUE(line.open()) << c.row;
         DoorProcess door;
-        door.pid = spawnDoor({"-m", dir, "--log", dir + "ZORVANE.LOG", "-S",
-                              std::to_string(line.door), "--telnet", "-E", "utf8", "-N", "3",
-                              "--max-nodes", "4", "--pause-scale", "0"},
-                             dir + "err.txt");
+        door.pid = spawnDoor(
+            {"-m", dir, "--log", dir + "ZORVANE.LOG", "-S", std::to_string(line.door), "--telnet",
+             "-E", "utf8", "-N", "3", "--max-nodes", "4", "--pause-scale", "0"},
+            dir + "err.txt");
         ASSERT_GT(door.pid, 0) << c.row;
         line.closeDoorEnd();
         TelnetCaller caller(line.caller);
@@ -83,7 +84,8 @@ TEST(CarrierE2E, ACallerWhoGoesEndsTheVisitAtOnce) {
         }
         if (c.how != Leave::Hangup) line.caller = -1;
         auto status = door.waitExit(2s);
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - left);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - left);
         ASSERT_TRUE(status) << c.row << ": still running 2 s after the caller left";
         std::cout << "[          ] " << c.row << ": ended after " << took.count() << " ms\n";
         if (c.how == Leave::Hangup)

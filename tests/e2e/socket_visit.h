@@ -77,7 +77,8 @@ inline pid_t spawnDoor(const std::vector<std::string>& args, const std::string& 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = -1;
     if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -113,7 +114,7 @@ struct DoorProcess {
 };
 
 class TelnetCaller {
-public:
+  public:
     explicit TelnetCaller(int fd) : fd_(fd) {
         vt_ = vterm_new(24, 80);
         vterm_set_utf8(vt_, 1);
@@ -134,7 +135,8 @@ public:
         auto deadline = SteadyClock::now() + timeout;
         for (;;) {
             if (find(text)) return true;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              SteadyClock::now());
             if (left.count() <= 0 || !pump(static_cast<int>(left.count()))) return find(text);
         }
     }
@@ -142,7 +144,8 @@ public:
     bool waitForClose(std::chrono::milliseconds timeout = 5s) {
         auto deadline = SteadyClock::now() + timeout;
         while (!closed_) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              SteadyClock::now());
             if (left.count() <= 0) return false;
             pump(static_cast<int>(left.count()));
         }
@@ -175,7 +178,7 @@ public:
     const std::string& commands() const { return commands_; }
     bool closed() const { return closed_; }
 
-private:
+  private:
     static void appendUtf8(std::string& out, uint32_t cp) {
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));

@@ -95,10 +95,10 @@ TEST(TelnetE2E, ACallerPlaysInsertsAndQuitsUnderTheirAlias) {
     std::ofstream(scratch.dir + "door32.sys", std::ios::binary)
         << door32(line.door, "Zachary Real", "Zed the Bold", 1, 5);
     DoorProcess door;
-    door.pid = spawnDoor({"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-D",
-                          scratch.dir + "door32.sys", "--telnet", "-E", "utf8", "--pause-scale",
-                          "0", "--seed", "11", "--max-nodes", "8"},
-                         scratch.dir + "err.txt");
+    door.pid = spawnDoor(
+        {"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-D", scratch.dir + "door32.sys",
+         "--telnet", "-E", "utf8", "--pause-scale", "0", "--seed", "11", "--max-nodes", "8"},
+        scratch.dir + "err.txt");
     ASSERT_GT(door.pid, 0);
     line.closeDoorEnd();
     TelnetCaller caller(line.caller);
@@ -109,12 +109,14 @@ TEST(TelnetE2E, ACallerPlaysInsertsAndQuitsUnderTheirAlias) {
     caller.send(kWillNaws);
     caller.send(std::string(kNaws, 9));
     caller.send(std::string("\r\0", 2));  // Enter as CR NUL
-    ASSERT_TRUE(waitUntil(caller, [&] { return counter(caller, 45) == 100 && counter(caller, 64) == 0; }))
-        << caller.screenText();
+    ASSERT_TRUE(waitUntil(caller, [&] {
+        return counter(caller, 45) == 100 && counter(caller, 64) == 0;
+    })) << caller.screenText();
 
     caller.send(kNop);
     caller.send("i");
-    ASSERT_TRUE(waitUntil(caller, [&] { return counter(caller, 64) == 10; })) << caller.screenText();
+    ASSERT_TRUE(waitUntil(caller, [&] { return counter(caller, 64) == 10; }))
+        << caller.screenText();
     caller.send(kDoTtype);
     caller.send("p");
     ASSERT_TRUE(waitUntil(caller, [&] {
@@ -153,10 +155,10 @@ TEST(TelnetE2E, Cp437GoesOutAsSingleBytes) {
     LoopbackPair line;
     ASSERT_TRUE(line.open());
     DoorProcess door;
-    door.pid = spawnDoor({"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-S",
-                          std::to_string(line.door), "--telnet", "--encoding", "cp437",
-                          "--pause-scale", "0"},
-                         scratch.dir + "err.txt");
+    door.pid = spawnDoor(
+        {"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-S", std::to_string(line.door),
+         "--telnet", "--encoding", "cp437", "--pause-scale", "0"},
+        scratch.dir + "err.txt");
     ASSERT_GT(door.pid, 0);
     line.closeDoorEnd();
     TelnetCaller caller(line.caller);
@@ -257,9 +259,9 @@ TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
     ASSERT_GT(port, 0);
     std::string door = std::string(ZORVANE_BINARY) + " --telnet --node auto --max-nodes 2 -m " +
                        scratch.dir + " --pause-scale 0 -E utf8";
-    std::vector<std::string> argv = {"/usr/bin/socat",
-                                     "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
-                                     "EXEC:" + door + ",nofork"};
+    std::vector<std::string> argv = {
+        "/usr/bin/socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+        "EXEC:" + door + ",nofork"};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -267,7 +269,8 @@ TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string errPath = scratch.dir + "socat.err";
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     int spawned = ::posix_spawn(&socat.pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
@@ -318,7 +321,8 @@ TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
     EXPECT_TRUE(logShows("node 1  Zorvane 1.1 - Tarnhollowen Productions\n"));
     std::string log = scratch.read("ZORVANE.LOG");
     std::size_t starts = 0;
-    for (std::size_t at = 0; (at = log.find("node 1  Zorvane 1.1 - ", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0; (at = log.find("node 1  Zorvane 1.1 - ", at)) != std::string::npos;
+         ++at)
         ++starts;
     EXPECT_EQ(starts, 2u) << log;
     ::close(again);
