@@ -143,6 +143,9 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
     {
         // Held from the read to the rewrite, not while the caller reads.
         FileLock lock(dataDirectory(host) + "ZORVANE.LCK");
+        // A node killed mid-rewrite leaves its temporary file; clear them
+        // here, where no other writer can be busy with one.
+        if (lock.held()) removeStaleTemporaries(path);
         LoadedTable loaded = loadScoreFile(host, path);
         table = loaded.table;
         place = placeScore(table, scoreName(host.currentUser(), config.aliasMode), score);

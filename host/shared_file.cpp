@@ -2,6 +2,7 @@
 // writes, bounded whole-file reads and replacement by rename.
 #include "host/shared_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -173,6 +174,26 @@ FileLock::FileLock(const std::string& path) {
 
 FileLock::~FileLock() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+void removeStaleTemporaries(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    const std::string suffix = ".tmp";
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (const dirent* entry = ::readdir(d)) {
+        std::string name = entry->d_name;
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        // Only our own pattern: digits and one dot between prefix and suffix.
+        std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (middle.find_first_not_of("0123456789.") != std::string::npos) continue;
+        ::unlink((slash == std::string::npos ? name : dir + name).c_str());
+    }
+    ::closedir(d);
 }
 
 }  // namespace zorvane

@@ -35,6 +35,11 @@ int writeAt(const std::string& path, int64_t offset, const void* data, std::size
 // content or the new, whole. The old file's permissions are kept.
 int replaceAtomically(const std::string& path, const void* data, std::size_t size);
 
+// Removes the temporary files that writers of path killed before their
+// rename left beside it ("<path>.<pid>.<n>.tmp"). Only safe while holding
+// the lock every writer of path takes.
+void removeStaleTemporaries(const std::string& path);
+
 // An exclusive advisory lock on a lock file, held for the object's life.
 // Falls back to a read-only open where the file cannot be created; when it
 // cannot be opened at all, held() is false and the caller goes on unlocked.

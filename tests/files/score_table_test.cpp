@@ -366,5 +366,18 @@ TEST(ScoreTable, TheScreenCellByCell) {
     EXPECT_EQ(s.text(23, 28, 52), "Press [ENTER] to continue");
 }
 
+TEST(ScoreTable, ARecordClearsTemporariesThatKilledWritersLeft) {
+    ScoreRun run(nullptr);
+    const std::string stale = run.path() + ".4242.0.tmp";
+    const std::string foreign = run.folder.file("ZORVANE.SCO.notes.tmp");
+    writeBytes(stale, "half a table");
+    writeBytes(foreign, "the sysop's own file");
+    MachineConfig config;
+    recordScore(run.host, config, 50);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(foreign)) << "only our own pattern is removed";
+    EXPECT_EQ(readBytes(run.path()).size(), 520u);
+}
+
 }  // namespace
 }  // namespace zorvane
