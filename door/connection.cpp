@@ -3,6 +3,8 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +31,37 @@ ReadStatus FdConnection::readAvailable(std::string& into) {
     return ReadStatus::Closed;  // EIO on a pty whose master is gone, ECONNRESET, ...
 }
 
+FdConnection::FdConnection(int inFd, int outFd, int wakeFd)
+    : in_(inFd), out_(outFd), wake_(wakeFd) {
+    struct stat st{};
+    outIsSocket_ = ::fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// A socket is written without blocking, per call (the descriptor's own flags
+// stay as the BBS set them), and waited on with a limit.
+bool FdConnection::sendToSocket(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::send(out_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{out_, POLLOUT, 0};
+            int ready = ::poll(&p, 1, stallMs_);
+            if (ready == 0) return false;  // stalled: the caller is not reading
+            if (ready < 0 && errno != EINTR) return false;
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+            continue;
+        }
+        return false;  // EPIPE, ECONNRESET
+    }
+    return true;
+}
+
 bool FdConnection::writeAll(std::string_view bytes) {
+    if (outIsSocket_) return sendToSocket(bytes);
     while (!bytes.empty()) {
         ssize_t n = ::write(out_, bytes.data(), bytes.size());
         if (n > 0) {
@@ -40,7 +72,9 @@ bool FdConnection::writeAll(std::string_view bytes) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A socket someone made non-blocking: wait until it drains.
             pollfd p{out_, POLLOUT, 0};
-            if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
+            int ready = ::poll(&p, 1, stallMs_);
+            if (ready == 0) return false;
+            if (ready < 0 && errno != EINTR) return false;
             if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
             continue;
         }

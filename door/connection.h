@@ -39,13 +39,23 @@ public:
 // signal handlers write to it.
 class FdConnection : public Connection {
 public:
-    FdConnection(int inFd, int outFd, int wakeFd = -1) : in_(inFd), out_(outFd), wake_(wakeFd) {}
+    FdConnection(int inFd, int outFd, int wakeFd = -1);
     ReadStatus readAvailable(std::string& into) override;
     bool writeAll(std::string_view bytes) override;
     bool waitReadable(int64_t timeoutUs) override;
 
+    // How long a write may find the line full before the caller counts as
+    // gone: a client that stops reading but never closes would otherwise
+    // hold the door in a blocking write for ever.
+    static constexpr int kWriteStallMs = 60'000;
+    void setWriteStallMs(int ms) { stallMs_ = ms; }
+
 private:
+    bool sendToSocket(std::string_view bytes);
+
     int in_, out_, wake_;
+    bool outIsSocket_ = false;
+    int stallMs_ = kWriteStallMs;
 };
 
 // Telnet spoken on another connection: every read is decoded and the
