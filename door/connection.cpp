@@ -38,10 +38,12 @@ FdConnection::FdConnection(int inFd, int outFd, int wakeFd)
 }
 
 // A socket is written without blocking, per call (the descriptor's own flags
-// stay as the BBS set them), and waited on with a limit.
-bool FdConnection::sendToSocket(std::string_view bytes) {
+// stay as the BBS set them); a full line is waited on with a limit.
+bool FdConnection::writeAll(std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t n = ::send(out_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        ssize_t n = outIsSocket_
+                        ? ::send(out_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                        : ::write(out_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             continue;
@@ -51,29 +53,6 @@ bool FdConnection::sendToSocket(std::string_view bytes) {
             pollfd p{out_, POLLOUT, 0};
             int ready = ::poll(&p, 1, stallMs_);
             if (ready == 0) return false;  // stalled: the caller is not reading
-            if (ready < 0 && errno != EINTR) return false;
-            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
-            continue;
-        }
-        return false;  // EPIPE, ECONNRESET
-    }
-    return true;
-}
-
-bool FdConnection::writeAll(std::string_view bytes) {
-    if (outIsSocket_) return sendToSocket(bytes);
-    while (!bytes.empty()) {
-        ssize_t n = ::write(out_, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // A socket someone made non-blocking: wait until it drains.
-            pollfd p{out_, POLLOUT, 0};
-            int ready = ::poll(&p, 1, stallMs_);
-            if (ready == 0) return false;
             if (ready < 0 && errno != EINTR) return false;
             if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
             continue;

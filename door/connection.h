@@ -51,8 +51,6 @@ public:
     void setWriteStallMs(int ms) { stallMs_ = ms; }
 
 private:
-    bool sendToSocket(std::string_view bytes);
-
     int in_, out_, wake_;
     bool outIsSocket_ = false;
     int stallMs_ = kWriteStallMs;
