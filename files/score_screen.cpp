@@ -40,10 +40,12 @@ constexpr int kFirstPlaceRow = 11;
 
 }  // namespace
 
-void drawScoreScreen(Host& host, const ScoreTable& table, int markedPlace) {
+void drawScoreTitle(Host& host) {
     clearScreen(host);
     for (const char* row : kTitleRows) writeColoured(host, row);
+}
 
+void drawScoreTable(Host& host, const ScoreTable& table, int markedPlace) {
     host.hostGotoXY(1, 8);
     writeColoured(host, kHeader);
     host.hostGotoXY(1, 9);
@@ -69,6 +71,11 @@ void drawScoreScreen(Host& host, const ScoreTable& table, int markedPlace) {
     writeColoured(host, kRule);
     host.hostGotoXY(1, 23);
     promptEnterCentred(host);
+}
+
+void drawScoreScreen(Host& host, const ScoreTable& table, int markedPlace) {
+    drawScoreTitle(host);
+    drawScoreTable(host, table, markedPlace);
 }
 
 }  // namespace zorvane

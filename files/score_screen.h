@@ -7,8 +7,13 @@
 
 namespace zorvane {
 
-// Draws the table and waits for Enter. markedPlace 1-10 puts the blinking
-// marker after that place's score; 0 draws none.
+// Clears the screen and writes "High Scores" in block letters, rows 1 to 6.
+void drawScoreTitle(Host& host);
+// Below the title: the places, the rules and the Enter prompt, which it waits
+// on. markedPlace 1-10 puts the blinking marker after that place's score; 0
+// draws none.
+void drawScoreTable(Host& host, const ScoreTable& table, int markedPlace);
+// Both, one after the other.
 void drawScoreScreen(Host& host, const ScoreTable& table, int markedPlace);
 
 }  // namespace zorvane

@@ -148,6 +148,10 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
         if (lock.held()) removeStaleTemporaries(path);
         LoadedTable loaded = loadScoreFile(host, path);
         table = loaded.table;
+        // The caller sees the screen clear and the title while the place is
+        // found and the file rewritten; the output is only buffered, so it
+        // does not hold the lock up.
+        drawScoreTitle(host);
         place = placeScore(table, scoreName(host.currentUser(), config.aliasMode), score);
         if (loaded.writable) {
             int error = saveScoreTable(path, table);
@@ -156,7 +160,7 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
                              kVersion, path.c_str(), std::strerror(error));
         }
     }
-    drawScoreScreen(host, table, place < ScoreTable::kPlaces ? place + 1 : 0);
+    drawScoreTable(host, table, place < ScoreTable::kPlaces ? place + 1 : 0);
 }
 
 }  // namespace zorvane

@@ -202,6 +202,36 @@ TEST(ScoreTable, RecordScorePlacesAndRewritesByteForByte) {
     }
 }
 
+// Looks at the score file at the two moments the order turns on: the screen
+// clear, and the header below the block letters.
+struct WatchingHost : TestHost {
+    std::string path, atClear, atHeader;
+    void hostGotoXY(int x, int y) override {
+        if (x == 1 && y == 8) atHeader = readBytes(path);
+        TestHost::hostGotoXY(x, y);
+    }
+    void hostWrite(std::string_view text) override {
+        if (text.find('\f') != std::string_view::npos) atClear = readBytes(path);
+        TestHost::hostWrite(text);
+    }
+};
+
+TEST(ScoreTable, TheTitleIsUpBeforeTheRewriteAndTheTableAfter) {
+    TempFolder folder;
+    WatchingHost host;
+    host.setDataDirectory(folder.dir());
+    host.path = folder.file("ZORVANE.SCO");
+    writeBytes(host.path, fileOf(ladder()));
+    host.keys("\r");
+    recordScore(host, MachineConfig{}, 95);
+    Entries after = ladder();
+    after.insert(after.begin() + 1, {"Test Caller", 95});
+    after.pop_back();
+    EXPECT_EQ(host.atClear, fileOf(ladder()));
+    EXPECT_EQ(host.atHeader, fileOf(after));
+    EXPECT_EQ(readBytes(host.path), fileOf(after));
+}
+
 TEST(ScoreTable, RewriteDropsBytesAfterTheTerminators) {
     // A score below all ten still rewrites the file, and the rewrite keeps
     // only the names: whatever followed a NUL becomes zeros.
