@@ -31,7 +31,8 @@ std::optional<std::string> findIniValue(std::string_view content, std::string_vi
     key = trim(key);
     if (key.empty()) return std::nullopt;
     while (!content.empty()) {
-        std::size_t end = content.find('\n');
+        // CR LF, LF, or a lone CR as old editors wrote: each ends a line.
+        std::size_t end = content.find_first_of("\r\n");
         std::string_view line = content.substr(0, end);
         content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
         line = trim(line);

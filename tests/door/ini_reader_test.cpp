@@ -24,6 +24,7 @@ TEST(IniReader, FindsValuesByTheRules) {
         {"key asked in other case", "StartCredit = 7\n", "STARTCREDIT", "7"},
         {"CR LF line ends", "A = 1\r\nStartCredit = 9\r\n", "StartCredit", "9"},
         {"last line without end", "A = 1\nStartCredit = 5", "StartCredit", "5"},
+        {"lone CR line ends", "A = 1\rStartCredit = 6\rB = 2\r", "StartCredit", "6"},
         {"semicolon comment", "; StartCredit = 1\nStartCredit = 2\n", "StartCredit", "2"},
         {"hash comment", "# StartCredit = 1\nStartCredit = 2\n", "StartCredit", "2"},
         {"indented comment", "   ; StartCredit = 1\n", "StartCredit", std::nullopt},
