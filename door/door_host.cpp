@@ -106,6 +106,13 @@ void DoorHost::flush() {
     if (!connection_.writeAll(bytes)) lost_ = true;
 }
 
+void DoorHost::finish() {
+    dirty_ = false;
+    std::string bytes = writer_.release();
+    if (lost_ || bytes.empty()) return;
+    if (!connection_.writeAll(bytes)) lost_ = true;
+}
+
 void DoorHost::writeDirect(std::string_view bytes) {
     flush();
     if (lost_) return;

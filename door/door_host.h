@@ -73,6 +73,8 @@ public:
 
     // Brings the caller's screen up to date: one write.
     void flush();
+    // The last flush of a visit: the screen, then the terminal's own colours.
+    void finish();
     EndReason endReason() const { return endReason_; }
     const ScreenWriter& writer() const { return writer_; }
 

@@ -127,8 +127,9 @@ int runDoor(const Options& options, int argc, char** argv) {
         // The module did not leave by itself: its slot would go on saying
         // the caller plays. No score is recorded for such a visit.
         if (host.endReason() != EndReason::None) writeNodeActivity(host, "");
-        host.flush();
+        host.finish();
     } catch (const std::exception& e) {
+        host.finish();
         terminal.restore();
         std::fprintf(stderr, "zorvane: %s\n", e.what());
         return 1;

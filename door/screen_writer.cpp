@@ -108,6 +108,14 @@ void ScreenWriter::invalidate() {
     attr_.reset();
 }
 
+std::string ScreenWriter::release() {
+    std::string out = render();
+    if (!ansi_ || !attr_) return out;
+    out += "\x1b[0m";
+    attr_.reset();
+    return out;
+}
+
 std::string ScreenWriter::render() {
     if (!ansi_) return std::exchange(plain_, {});
     std::string out;

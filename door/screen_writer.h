@@ -31,6 +31,10 @@ public:
     const ScreenModel& model() const { return model_; }
     // Forget what the terminal shows: the next render redraws everything.
     void invalidate();
+    // The bytes that give the terminal its own default colours back at the
+    // end of a visit, so the BBS or the shell after the game does not go on
+    // in the game's last colour; empty without ANSI or when nothing was drawn.
+    std::string release();
 
 private:
     static constexpr int kColumns = ScreenModel::kColumns;

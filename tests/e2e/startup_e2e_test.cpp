@@ -42,6 +42,30 @@ void expectCooked(const PtyHarness& pty) {
     EXPECT_TRUE(t.c_oflag & OPOST);
 }
 
+// The sample machine on node 2 of 3, past the title to the machine screen.
+void startAtTheMachine(PtyHarness& pty, const std::string& dir) {
+    std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
+                               dir + "/ZORVANE.INI");
+    pty.start({"-m", dir, "-E", "utf8", "-N", "2", "--max-nodes", "3", "--pause-scale", "0",
+               "--log", dir + "/ZORVANE.LOG"});
+    // Past a title prompt, if one waits, to the machine.
+    for (int i = 0; i < 20 && !pty.find("Coin Left"); ++i) {
+        pty.settle(100ms);
+        if (pty.find("ENTER")) pty.send("\r");
+    }
+}
+
+// The parameters of the last SGR in the stream: the colours the terminal
+// keeps for whatever runs after the program.
+std::string lastSgr(const std::string& out) {
+    for (std::size_t at = out.rfind("\x1b["); at != std::string::npos;
+         at = at == 0 ? std::string::npos : out.rfind("\x1b[", at - 1)) {
+        std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end != std::string::npos && out[end] == 'm') return out.substr(at + 2, end - at - 2);
+    }
+    return "(none)";
+}
+
 TEST(StartupE2E, MissingFileNoticeShowsThePathInWhite) {
     ScratchDir scratch;
     const std::string& dir = scratch.path;
@@ -111,16 +135,8 @@ TEST(StartupE2E, AHangUpEndsTheVisitAtOnce) {
 TEST(StartupE2E, ASignalAtTheMenuEmptiesTheNodesActivitySlot) {
     ScratchDir scratch;
     const std::string& dir = scratch.path;
-    std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
-                               dir + "/ZORVANE.INI");
     PtyHarness pty;
-    pty.start({"-m", dir, "-E", "utf8", "-N", "2", "--max-nodes", "3", "--pause-scale", "0",
-               "--log", dir + "/ZORVANE.LOG"});
-    // Past a title prompt, if one waits, to the machine.
-    for (int i = 0; i < 20 && !pty.find("Coin Left"); ++i) {
-        pty.settle(100ms);
-        if (pty.find("ENTER")) pty.send("\r");
-    }
+    startAtTheMachine(pty, dir);
     ASSERT_TRUE(pty.waitForText("Coin Left")) << pty.screenText();
     std::string slots = slurp(dir + "/VOROVU.ON");
     ASSERT_EQ(slots.size(), 93u);
@@ -134,6 +150,31 @@ TEST(StartupE2E, ASignalAtTheMenuEmptiesTheNodesActivitySlot) {
     slots = slurp(dir + "/VOROVU.ON");
     ASSERT_EQ(slots.size(), 93u);
     EXPECT_EQ(slots.substr(31, 31), std::string(31, '\0')) << "the caller is gone";
+}
+
+TEST(StartupE2E, EveryEndGivesTheTerminalItsOwnColoursBack) {
+    // The menu leaves the terminal in dark grey; a shell prompt after the
+    // game would stay that colour, or black on black.
+    struct Case {
+        const char* how;
+        void (*end)(PtyHarness&);
+    } cases[] = {
+        {"Escape", [](PtyHarness& p) { p.send("\x1b"); }},
+        {"Quit", [](PtyHarness& p) {
+             p.send("iq");
+             if (p.waitForText("ENTER")) p.send("\r");
+         }},
+        {"SIGTERM", [](PtyHarness& p) { p.signal(SIGTERM); }},
+    };
+    for (const auto& c : cases) {
+        ScratchDir scratch;
+        PtyHarness pty;
+        startAtTheMachine(pty, scratch.path);
+        ASSERT_TRUE(pty.waitForText("Coin Left")) << c.how << "\n" << pty.screenText();
+        c.end(pty);
+        ASSERT_TRUE(pty.waitForExit()) << c.how;
+        EXPECT_EQ(lastSgr(pty.output()), "0") << c.how;
+    }
 }
 
 TEST(StartupE2E, InactivityEndsTheVisitWithANotice) {
