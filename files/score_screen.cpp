@@ -2,6 +2,8 @@
 // writer, so a caller named "@X4F" is shown as typed.
 #include "files/score_screen.h"
 
+#include <cstddef>
+
 #include "terminal/colour_writer.h"
 
 namespace zorvane {
@@ -35,6 +37,17 @@ constexpr const char* kRule =
 // clang-format on
 
 constexpr const char* kMarker = "@X84*";
+
+// A name as it may be printed: the three bytes the terminal acts on rather
+// than shows (a damaged or foreign file can hold any byte) become '?'.
+void printableName(const char* name, char (&out)[ScoreTable::kNameSize]) {
+    std::size_t i = 0;
+    for (; i + 1 < sizeof out && name[i] != '\0'; ++i) {
+        char c = name[i];
+        out[i] = c == '\n' || c == '\r' || c == '\f' ? '?' : c;
+    }
+    out[i] = '\0';
+}
 constexpr int kMarkerColumn = 64;
 constexpr int kFirstPlaceRow = 11;
 
@@ -56,8 +69,10 @@ void drawScoreTable(Host& host, const ScoreTable& table, int markedPlace) {
     for (int k = 1; k <= ScoreTable::kPlaces; ++k) {
         host.hostSetColour(0x07);
         host.hostPrintf("\n            %2i. ", k);
+        char name[ScoreTable::kNameSize];
+        printableName(table.names[k - 1], name);
         host.hostSetColour(0x0F);
-        host.hostPrintf("%-35s ", table.names[k - 1]);
+        host.hostPrintf("%-35s ", name);
         host.hostSetColour(0x0B);
         host.hostPrintf("%11i", table.scores[k - 1]);
     }

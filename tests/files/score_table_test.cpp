@@ -396,6 +396,22 @@ TEST(ScoreTable, TheScreenCellByCell) {
     EXPECT_EQ(s.text(23, 28, 52), "Press [ENTER] to continue");
 }
 
+TEST(ScoreTable, ADamagedNameCannotMoveOrClearTheScreen) {
+    // Line feed, return and form feed are the bytes the terminal acts on;
+    // in a name from a damaged file they show as '?' and the file keeps them.
+    Entries e = ladder();
+    e[0].name = "A\fB\nC\rD";
+    ScoreRun run(&e);
+    showScores(run.host);
+    const ScreenModel& s = run.host.screen;
+    EXPECT_EQ(s.at(13, 1).ch, 0xDB) << "the block letters survive";
+    EXPECT_EQ(s.text(11, 13, 23), " 1. A?B?C?D");
+    EXPECT_EQ(s.text(11, 53, 63), "        100");
+    EXPECT_EQ(s.text(12, 17, 18), "P2");
+    EXPECT_EQ(s.scrolls(), 0);
+    EXPECT_EQ(readBytes(run.path()), fileOf(e));
+}
+
 TEST(ScoreTable, ARecordClearsTemporariesThatKilledWritersLeft) {
     ScoreRun run(nullptr);
     const std::string stale = run.path() + ".4242.0.tmp";
