@@ -1,5 +1,5 @@
 // Insert Coin and Quit. Counts are 16-bit, but every sum is taken in int so
-// that a large setting cannot wrap a comparison or a count into the other sign.
+// that a large setting cannot wrap a comparison into the other sign.
 #include "game/coin_slot.h"
 
 #include <algorithm>
@@ -16,17 +16,14 @@ constexpr const char* kNotEnoughMoney = "@X0FY@X07ou don't have enough money lef
 constexpr const char* kMachineFullHead = "@X0FT@X07he maximum amount you can insert is @X0F";
 constexpr const char* kMachineFullTail = "@X07!";
 
-int16_t saturated(int value) {
-    return static_cast<int16_t>(
-        std::clamp(value, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
-}
-
 }  // namespace
 
 MenuNext insertCoin(Module& m) {
     MachineState& state = m.state;
     const MachineConfig& config = m.config;
-    int amount = config.minimumCredit;
+    // A negative insert size would pay coins out of the slot and make a
+    // lost play a gain; it moves nothing, as a size of 0 does.
+    int amount = std::max<int>(config.minimumCredit, 0);
 
     if (state.coinLeft >= config.maximumToWin) return showMenuNotice(m, 32, kBankBroken);
     if (amount > state.coinLeft) return showMenuNotice(m, 24, kNotEnoughMoney);
@@ -34,9 +31,9 @@ MenuNext insertCoin(Module& m) {
         return showMenuNotice(m, 22, kMachineFullHead, "%i", config.maximumCredit,
                               kMachineFullTail);
 
-    // Only a negative setting could push either count past 16 bits here.
-    state.coinLeft = saturated(state.coinLeft - amount);
-    state.inserted = saturated(state.inserted + amount);
+    // Both stay in 16 bits: 0 <= amount <= coinLeft, inserted + amount <= maximumCredit.
+    state.coinLeft = static_cast<int16_t>(state.coinLeft - amount);
+    state.inserted = static_cast<int16_t>(state.inserted + amount);
     return MenuNext::Counters;
 }
 

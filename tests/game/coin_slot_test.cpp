@@ -35,7 +35,7 @@ TEST(CoinSlot, InsertCoinRefusesInOrderOrMovesTheCoins) {
         {"minimumCredit 0 moves nothing", 100, 0, 0, 100, 1000, 0, nullptr, 100, 0},
         {"a sum past 16 bits does not wrap", 100, 32760, 10, 32767, 1000, 22,
          "The maximum amount you can insert is 32767!", 100, 32760},
-        {"negative setting saturates", 32765, 0, -10, 100, 32767, 0, nullptr, 32767, -10},
+        {"a negative insert size moves nothing", 100, 0, -10, 100, 1000, 0, nullptr, 100, 0},
     };
     for (const auto& c : cases) {
         MachineFixture f;
