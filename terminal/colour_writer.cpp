@@ -1,3 +1,5 @@
+// Walks a stored screen text: colour codes become hostSetColour calls, the
+// rest goes out byte by byte; the two Enter prompts and the screen clear.
 #include "terminal/colour_writer.h"
 
 namespace zorvane {

@@ -1,3 +1,5 @@
+// The five multitasker calls a waiting key reader makes, and the BIOS interval
+// wait behind every pause.
 #include "terminal/idle.h"
 
 namespace zorvane {

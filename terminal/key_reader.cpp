@@ -1,3 +1,5 @@
+// Keys as key codes: the ESC "[" letter decoder, the one-key slot the host's
+// extended-key hook fills, and keys typed into the local type-ahead buffer.
 #include "terminal/key_reader.h"
 
 namespace zorvane {
