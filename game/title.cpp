@@ -32,8 +32,12 @@ public:
     const char* c_str() const { return bytes_.data(); }
 
 private:
-    // Running past the end stops the compilation, not the caller.
-    constexpr void push(char c) { bytes_.at(length_++) = c; }
+    // The last byte stays the NUL that c_str() ends on; running into it
+    // stops the compilation, not the caller.
+    constexpr void push(char c) {
+        if (length_ + 1 >= bytes_.size()) throw "stored text too long";
+        bytes_[length_++] = c;
+    }
     std::array<char, 160> bytes_{};
     std::size_t length_ = 0;
 };
