@@ -13,7 +13,8 @@ namespace {
 constexpr int kLastNode = 32767;  // nodeNumber is 16-bit
 
 // As the drop-file reader does with its names: what reaches the score table
-// and the screen carries no control byte, and fits a 36-byte field.
+// and the screen carries no control byte and no outer blanks, and fits a
+// 36-byte field.
 std::string fitName(std::string_view raw) {
     std::string name;
     for (char ch : raw) {
@@ -23,7 +24,13 @@ std::string fitName(std::string_view raw) {
         else if (byte >= 0x20 && byte != 0x7F)
             name += ch;
     }
+    auto trim = [&name] {
+        name.erase(name.find_last_not_of(' ') + 1);
+        name.erase(0, name.find_first_not_of(' '));
+    };
+    trim();
     if (name.size() > kDropNameMax) name.resize(kDropNameMax);
+    trim();
     return name;
 }
 
@@ -38,8 +45,11 @@ bool isOpenSocket(int fd) {
 CallerSetup mergeCaller(const Options& options, const DropFile* drop, std::string_view loginName) {
     CallerSetup out;
     DoorSettings& s = out.settings;
-    if (options.user)
-        s.realName = fitName(*options.user);
+    // A --user that cleans down to nothing (a BBS placeholder left empty, a
+    // name of control bytes) would put a nameless line in the score table.
+    const std::string user = options.user ? fitName(*options.user) : "";
+    if (!user.empty())
+        s.realName = user;
     else if (drop != nullptr)
         s.realName = drop->realName;
     else
