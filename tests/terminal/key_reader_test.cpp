@@ -46,11 +46,14 @@ TEST(KeyReader, DecodesAsTable) {
 TEST(KeyReader, LoneEscAfterTheWholeBudget) {
     TestHost host;
     KeyReader reader(host);
+    reader.setIdleStrategy(IdleStrategy::DosIdle);
     host.key(0x1b);
     host.gap(KeyReader::kEscBudget);
     host.key('x');
     // All 1000 polls come up empty: a lone Escape, and x is the next key.
     EXPECT_EQ(reader.readKey(), keys::kEscape);
+    EXPECT_EQ(host.pollCount, 1 + KeyReader::kEscBudget);
+    EXPECT_EQ(host.idleCalls, 1);  // before the ESC's poll only, none in the budget
     EXPECT_EQ(reader.readKey(), 'x');
 }
 
