@@ -2,7 +2,8 @@
 // command line and the drop file, takes a node, sets the line up, runs the
 // module, and undoes it all in one place whichever way the visit ended.
 // Exit status: 0 a visit, 1 an internal error, 2 a bad command line or drop
-// file (nothing written), 3 no free node.
+// file or a module directory without room for node locks (nothing written),
+// 3 no free node.
 #include <langinfo.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -51,12 +52,14 @@ Encoding chooseEncoding(OutputEncoding asked, bool socket, bool telnet) {
     return codeset == "UTF-8" ? Encoding::Utf8 : Encoding::Cp437;
 }
 
+const char* const kCannotStart = "Zorvane cannot start here; please tell the sysop.";
+
 // Told to the caller as well as to the sysop's stderr: the caller would
 // otherwise see the line go dead without a word.
-void refuseCaller(int outFd, const std::string& message) {
-    std::string line = message + "\r\n";
+void refuseCaller(int outFd, const std::string& toCaller, const std::string& toSysop) {
+    std::string line = toCaller + "\r\n";
     FdConnection(outFd, outFd).writeAll(line);
-    std::fprintf(stderr, "zorvane: %s\n", message.c_str());
+    std::fprintf(stderr, "zorvane: %s\n", toSysop.c_str());
 }
 
 int runDoor(const Options& options, int argc, char** argv) {
@@ -75,9 +78,16 @@ int runDoor(const Options& options, int argc, char** argv) {
     DoorSettings settings = caller.settings;
     std::optional<NodeClaim> claim;
     if (options.nodeAuto) {
-        claim = NodeClaim::claimLowest(options.moduleDir, options.maxNodes, error);
+        NodeClaim::Failure why{};
+        claim = NodeClaim::claimLowest(options.moduleDir, options.maxNodes, error, &why);
+        if (!claim && why == NodeClaim::Failure::NoLockFile) {
+            // A set-up fault, not a busy BBS: the path and the reason are
+            // the sysop's, not the caller's to read.
+            refuseCaller(outFd, kCannotStart, error);
+            return 2;
+        }
         if (!claim) {
-            refuseCaller(outFd, error);
+            refuseCaller(outFd, error, error);
             return 3;
         }
         settings.node = claim->node();

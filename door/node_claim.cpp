@@ -41,7 +41,7 @@ std::string nodeLockPath(const std::string& dir, int node) {
 }
 
 std::optional<NodeClaim> NodeClaim::claimLowest(const std::string& dir, int maxNodes,
-                                                std::string& error) {
+                                                std::string& error, Failure* why) {
     int openErrno = 0;
     std::string failedPath;
     for (int node = 1; node <= maxNodes; ++node) {
@@ -54,7 +54,11 @@ std::optional<NodeClaim> NodeClaim::claimLowest(const std::string& dir, int maxN
             failedPath = path;
         }
     }
-    if (openErrno != 0) {
+    // A lock file that cannot be made is the sysop's to fix, even when the
+    // other nodes are busy too.
+    const Failure failure = openErrno != 0 ? Failure::NoLockFile : Failure::AllBusy;
+    if (why != nullptr) *why = failure;
+    if (failure == Failure::NoLockFile) {
         error = "cannot make the node lock file " + failedPath + ": " + std::strerror(openErrno);
     } else {
         error = "all " + std::to_string(maxNodes) + " nodes are busy; please call again later.";

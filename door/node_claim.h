@@ -10,10 +10,12 @@ namespace zorvane::door {
 
 class NodeClaim {
   public:
+    enum class Failure { AllBusy, NoLockFile };
     // Takes the lowest node from 1 to maxNodes that no one holds. nullopt,
-    // with a one-line message, when all are held or no lock file can be made.
+    // with a one-line message and why (when asked), when all are held or no
+    // lock file can be made.
     static std::optional<NodeClaim> claimLowest(const std::string& dir, int maxNodes,
-                                                std::string& error);
+                                                std::string& error, Failure* why = nullptr);
     // Takes this node's lock if it is free: a node the BBS named is used
     // either way, but held so that an automatic claim passes it by.
     static NodeClaim claimGiven(const std::string& dir, int node);

@@ -31,8 +31,10 @@ TEST(NodeClaim, TakesTheLowestFreeNodeAndSkipsHeldOnes) {
     EXPECT_EQ(third->node(), 4);
 
     // All four taken.
-    EXPECT_FALSE(NodeClaim::claimLowest(folder.dir(), 4, error));
+    NodeClaim::Failure why{};
+    EXPECT_FALSE(NodeClaim::claimLowest(folder.dir(), 4, error, &why));
     EXPECT_NE(error.find("all 4 nodes are busy"), std::string::npos) << error;
+    EXPECT_EQ(why, NodeClaim::Failure::AllBusy);
 
     // A node whose visit ended is free again, and is the one taken next.
     first.reset();
@@ -61,8 +63,10 @@ TEST(NodeClaim, AFolderWithoutRoomForLocksIsNamed) {
     TempFolder folder;
     std::string missing = folder.file("no-such-dir/");
     std::string error;
-    EXPECT_FALSE(NodeClaim::claimLowest(missing, 3, error));
+    NodeClaim::Failure why = NodeClaim::Failure::AllBusy;
+    EXPECT_FALSE(NodeClaim::claimLowest(missing, 3, error, &why));
     EXPECT_NE(error.find("no-such-dir/ZORVANE.N1.LCK"), std::string::npos) << error;
+    EXPECT_EQ(why, NodeClaim::Failure::NoLockFile) << "the sysop's fault, not a busy BBS";
     EXPECT_FALSE(NodeClaim::claimGiven(missing, 2).held());
 }
 

@@ -195,29 +195,45 @@ TEST(TelnetE2E, EmulationZeroGetsTheNoAnsiNoticeAndNothingElse) {
     EXPECT_FALSE(std::filesystem::exists(scratch.dir + "VOROVU.ON"));
 }
 
-TEST(TelnetE2E, NoFreeNodeIsToldToTheCallerWithStatus3) {
-    Scratch scratch;
-    int held = ::open((scratch.dir + "ZORVANE.N1.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    LoopbackPair line;
-    ASSERT_TRUE(line.open());
-    DoorProcess door;
-    door.pid = spawnDoor({"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-S",
-                          std::to_string(line.door), "--node", "auto", "--max-nodes", "1"},
-                         scratch.dir + "err.txt");
-    ASSERT_GT(door.pid, 0);
-    line.closeDoorEnd();
-    TelnetCaller caller(line.caller);
-    ASSERT_TRUE(caller.waitForClose());
-    auto status = door.waitExit(5s);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << *status;
-    EXPECT_EQ(caller.raw(), "all 1 nodes are busy; please call again later.\r\n");
-    EXPECT_NE(scratch.read("err.txt").find("busy"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(scratch.dir + "ZORVANE.LOG"));
-    EXPECT_FALSE(std::filesystem::exists(scratch.dir + "VOROVU.ON"));
-    ::close(held);
+TEST(TelnetE2E, NoNodeForTheCallerIsToldToThemAndToStderr) {
+    struct Case {
+        const char* row;
+        bool missingDir;  // else node 1, the only one, is held
+        int status;
+        const char* toCaller;
+        const char* onStderr;
+    } cases[] = {
+        {"all busy", false, 3, "all 1 nodes are busy; please call again later.\r\n", "busy"},
+        // The path is the sysop's business; the caller is only told to ask.
+        {"no room for locks", true, 2, "Zorvane cannot start here; please tell the sysop.\r\n",
+         "missing/ZORVANE.N1.LCK"},
+    };
+    for (const auto& c : cases) {
+        Scratch scratch;
+        std::string moduleDir = c.missingDir ? scratch.dir + "missing/" : scratch.dir;
+        int held = ::open((scratch.dir + "ZORVANE.N1.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(held, 0) << c.row;
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0) << c.row;
+        LoopbackPair line;
+        ASSERT_TRUE(line.open()) << c.row;
+        DoorProcess door;
+        door.pid = spawnDoor({"-m", moduleDir, "--log", scratch.dir + "ZORVANE.LOG", "-S",
+                              std::to_string(line.door), "--node", "auto", "--max-nodes", "1"},
+                             scratch.dir + "err.txt");
+        ASSERT_GT(door.pid, 0) << c.row;
+        line.closeDoorEnd();
+        TelnetCaller caller(line.caller);
+        ASSERT_TRUE(caller.waitForClose()) << c.row;
+        auto status = door.waitExit(5s);
+        ASSERT_TRUE(status) << c.row;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << c.row << " " << *status;
+        EXPECT_EQ(caller.raw(), c.toCaller) << c.row;
+        EXPECT_NE(scratch.read("err.txt").find(c.onStderr), std::string::npos)
+            << c.row << ": " << scratch.read("err.txt");
+        EXPECT_FALSE(std::filesystem::exists(scratch.dir + "ZORVANE.LOG")) << c.row;
+        EXPECT_FALSE(std::filesystem::exists(scratch.dir + "VOROVU.ON")) << c.row;
+        ::close(held);
+    }
 }
 
 // A port that was free a moment ago, for socat to listen on.
