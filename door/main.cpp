@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,10 +26,12 @@
 #include "door/door_host.h"
 #include "door/node_claim.h"
 #include "door/options.h"
+#include "door/screen_room.h"
 #include "door/terminal_mode.h"
 #include "door/version.h"
 #include "files/node_activity.h"
 #include "game/module.h"
+#include "host/version.h"
 
 using namespace zorvane;
 using namespace zorvane::door;
@@ -128,6 +131,31 @@ int runDoor(const Options& options, int argc, char** argv) {
     Connection& line = options.telnet ? static_cast<Connection&>(telnetLine) : fdLine;
     // A broken line here shows up at the first screen, as any hang-up does.
     if (options.telnet) telnetLine.start();
+
+    // A BBS pty is sized to the caller's screen: one too small for the game
+    // hears why before the first screen wraps into rubble.
+    if (std::optional<TerminalSize> size = socket ? std::nullopt : terminalSize(outFd)) {
+        if (std::string notice = roomNotice(*size); !notice.empty()) {
+            const std::string product = std::string("Zorvane ") + kVersion + " : ";
+            switch (askForRoom(line, clock, notice, options.idleTimeout, pendingSignal)) {
+                case RoomAnswer::Play:
+                    break;
+                case RoomAnswer::HungUp:
+                    log.write(product + "caller hung up");
+                    terminal.restore();
+                    return 0;
+                case RoomAnswer::Idle:
+                    log.write(product + "visit ended after " + std::to_string(options.idleTimeout) +
+                              " seconds without a key");
+                    terminal.restore();
+                    return 0;
+                case RoomAnswer::Signal:
+                    log.write(product + "visit ended by SIG" + sigabbrev_np(pendingSignal()));
+                    reraise(pendingSignal());
+            }
+        }
+    }
+
     DoorHost host(line, clock, settings);
     host.logSink = [&log](std::string_view line) { log.write(line); };
     host.signalPending = [] { return pendingSignal(); };

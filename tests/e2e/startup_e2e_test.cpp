@@ -177,6 +177,19 @@ TEST(StartupE2E, EveryEndGivesTheTerminalItsOwnColoursBack) {
     }
 }
 
+TEST(StartupE2E, ATooSmallTerminalIsToldBeforeTheGame) {
+    ScratchDir scratch;
+    std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
+                               scratch.path + "/ZORVANE.INI");
+    PtyHarness pty(20, 60);
+    pty.start({"-m", scratch.path, "-E", "utf8", "--pause-scale", "0"});
+    ASSERT_TRUE(pty.waitForText("Your screen is 60 x 20; Zorvane needs 80 x 24.")) << pty.screenText();
+    pty.settle(200ms);
+    EXPECT_FALSE(pty.find("ENTER")) << "the game waits for the caller's answer";
+    pty.send("\r");
+    EXPECT_TRUE(pty.waitForText("ENTER")) << "then plays on as it is\n" << pty.screenText();
+}
+
 TEST(StartupE2E, InactivityEndsTheVisitWithANotice) {
     ScratchDir scratch;
     const std::string& dir = scratch.path;

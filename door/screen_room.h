@@ -1,0 +1,34 @@
+// A caller whose terminal is smaller than the game's 80 x 24 is told so
+// before the first screen, instead of meeting one that wraps into rubble.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "door/clock.h"
+#include "door/connection.h"
+
+namespace zorvane::door {
+
+struct TerminalSize {
+    int columns = 0;
+    int rows = 0;
+};
+
+// The size of the terminal on fd; nullopt when fd is no terminal or does not
+// know its size (a pty nobody sized reports 0 x 0).
+std::optional<TerminalSize> terminalSize(int fd);
+
+// What the caller is told about a terminal too small for the game; empty
+// when the game fits.
+std::string roomNotice(TerminalSize size);
+
+enum class RoomAnswer { Play, HungUp, Signal, Idle };
+
+// Shows the notice and waits for Enter (CR or LF; other keys are dropped).
+// idleSeconds 0: no limit.
+RoomAnswer askForRoom(Connection& line, Clock& clock, const std::string& notice, int idleSeconds,
+                      const std::function<int()>& signalPending);
+
+}  // namespace zorvane::door
