@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
