@@ -178,10 +178,11 @@ void DoorHost::checkEnds() {
     if (idleLimitUs_ <= 0) return;
     int64_t quiet = now - lastInputUs_;
     if (quiet >= idleLimitUs_) {
-        std::string seconds = std::to_string(idleLimitUs_ / 1'000'000);
-        showNotice("No key for " + seconds + " seconds: the visit ends for inactivity.", true);
+        int64_t limit = idleLimitUs_ / 1'000'000;
+        std::string seconds = std::to_string(limit) + (limit == 1 ? " second" : " seconds");
+        showNotice("No key for " + seconds + ": the visit ends for inactivity.", true);
         endVisit(EndReason::Inactivity,
-                 std::string(kProduct) + " : visit ended after " + seconds + " seconds without a key");
+                 std::string(kProduct) + " : visit ended after " + seconds + " without a key");
     }
     // One warning bell, only where the limit leaves room for a warning.
     if (!bellRung_ && idleLimitUs_ > kBellBeforeUs && quiet >= idleLimitUs_ - kBellBeforeUs) {

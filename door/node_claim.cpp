@@ -61,7 +61,9 @@ std::optional<NodeClaim> NodeClaim::claimLowest(const std::string& dir, int maxN
     if (failure == Failure::NoLockFile) {
         error = "cannot make the node lock file " + failedPath + ": " + std::strerror(openErrno);
     } else {
-        error = "all " + std::to_string(maxNodes) + " nodes are busy; please call again later.";
+        error = maxNodes == 1 ? std::string("the one node is busy; please call again later.")
+                              : "all " + std::to_string(maxNodes) +
+                                    " nodes are busy; please call again later.";
     }
     return std::nullopt;
 }

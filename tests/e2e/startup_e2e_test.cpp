@@ -198,9 +198,9 @@ TEST(StartupE2E, InactivityEndsTheVisitWithANotice) {
     auto status = pty.waitForExit(5s);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_TRUE(pty.find("No key for 1 seconds: the visit ends for inactivity.")) << pty.screenText();
+    EXPECT_TRUE(pty.find("No key for 1 second: the visit ends for inactivity.")) << pty.screenText();
     expectCooked(pty);
-    EXPECT_NE(slurp(dir + "/ZORVANE.LOG").find("node 4  Zorvane 1.1 : visit ended after 1 seconds"),
+    EXPECT_NE(slurp(dir + "/ZORVANE.LOG").find("node 4  Zorvane 1.1 : visit ended after 1 second without a key"),
               std::string::npos);
 }
 

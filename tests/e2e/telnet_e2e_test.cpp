@@ -203,7 +203,7 @@ TEST(TelnetE2E, NoNodeForTheCallerIsToldToThemAndToStderr) {
         const char* toCaller;
         const char* onStderr;
     } cases[] = {
-        {"all busy", false, 3, "all 1 nodes are busy; please call again later.\r\n", "busy"},
+        {"all busy", false, 3, "the one node is busy; please call again later.\r\n", "busy"},
         // The path is the sysop's business; the caller is only told to ask.
         {"no room for locks", true, 2, "Zorvane cannot start here; please tell the sysop.\r\n",
          "missing/ZORVANE.N1.LCK"},
