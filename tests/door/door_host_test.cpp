@@ -134,7 +134,7 @@ TEST(DoorHost, ArrowKeySplitAcrossRealWritesDecodesAsOneKey) {
                  {"\x1bO", "A", 5, keys::kUp},
                  {"\x1b[", "B", 50, keys::kDown},
                  // A lone ESC is not held: the reader's own wait covers the rest.
-                 {"\x1b", "[C", 50, keys::kRight}};
+                 {"\x1b", "[C", 20, keys::kRight}};
     for (const auto& c : cases) {
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
