@@ -29,7 +29,7 @@ std::string withSlash(std::string_view dir) {
 
 using Setter = bool (*)(Options&, std::string_view value, std::string& error);
 
-struct OptionSpec {
+struct OptionRule {
     const char* longName;
     char shortName;  // 0: none
     bool takesValue;
@@ -54,7 +54,7 @@ bool directoryInto(std::string_view name, std::string_view v, std::string& out,
     return true;
 }
 
-const OptionSpec kOptions[] = {
+const OptionRule kOptions[] = {
     {"module-dir", 'm', true,
      [](Options& o, std::string_view v, std::string& e) {
          return directoryInto("--module-dir", v, o.moduleDir, e);
@@ -181,15 +181,15 @@ const OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* findLong(std::string_view name) {
-    for (const auto& spec : kOptions)
-        if (name == spec.longName) return &spec;
+const OptionRule* findLong(std::string_view name) {
+    for (const auto& option : kOptions)
+        if (name == option.longName) return &option;
     return nullptr;
 }
 
-const OptionSpec* findShort(char c) {
-    for (const auto& spec : kOptions)
-        if (spec.shortName != 0 && spec.shortName == c) return &spec;
+const OptionRule* findShort(char c) {
+    for (const auto& option : kOptions)
+        if (option.shortName != 0 && option.shortName == c) return &option;
     return nullptr;
 }
 
@@ -235,7 +235,7 @@ const char* usageText() {
 ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        const OptionSpec* spec = nullptr;
+        const OptionRule* option = nullptr;
         std::optional<std::string_view> inlineValue;
         std::string shown(arg);
         if (arg == "-h" || arg == "--help") return ParseOutcome::Help;
@@ -247,21 +247,21 @@ ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, s
                 name = name.substr(0, eq);
                 shown = "--" + std::string(name);
             }
-            spec = findLong(name);
+            option = findLong(name);
         } else if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') {
-            spec = findShort(arg[1]);
+            option = findShort(arg[1]);
             shown = std::string(arg.substr(0, 2));
             if (arg.size() > 2) inlineValue = arg.substr(2);
         } else {
             error = "unexpected argument '" + std::string(arg) + "'";
             return ParseOutcome::UsageError;
         }
-        if (spec == nullptr) {
+        if (option == nullptr) {
             error = "unknown option '" + shown + "'";
             return ParseOutcome::UsageError;
         }
         std::string_view value;
-        if (spec->takesValue) {
+        if (option->takesValue) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < argc) {
@@ -274,7 +274,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, s
             error = shown + " takes no value";
             return ParseOutcome::UsageError;
         }
-        if (!spec->set(options, value, error)) return ParseOutcome::UsageError;
+        if (!option->set(options, value, error)) return ParseOutcome::UsageError;
     }
     return ParseOutcome::Run;
 }
