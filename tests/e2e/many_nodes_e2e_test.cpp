@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/utf8.h"
+
 namespace zorvane::e2e {
 namespace {
 
@@ -298,17 +300,7 @@ class PipedVisit {
         for (int i = 0; i < count; ++i) {
             VTermScreenCell c{};
             vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1 + i}, &c);
-            uint32_t cp = c.chars[0] == 0 ? ' ' : c.chars[0];
-            if (cp < 0x80) {
-                out.push_back(static_cast<char>(cp));
-            } else if (cp < 0x800) {
-                out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-            } else {
-                out.push_back(static_cast<char>(0xE0 | ((cp >> 12) & 0x0F)));
-                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-            }
+            appendUtf8(c.chars[0] == 0 ? ' ' : c.chars[0], out);
         }
         return out;
     }

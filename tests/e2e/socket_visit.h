@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/e2e/utf8.h"
+
 namespace zorvane::e2e {
 
 using namespace std::chrono_literals;
@@ -158,7 +160,7 @@ class TelnetCaller {
         for (int i = 0; i < count; ++i) {
             VTermScreenCell c{};
             vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1 + i}, &c);
-            appendUtf8(out, c.chars[0] == 0 ? ' ' : c.chars[0]);
+            appendUtf8(c.chars[0] == 0 ? ' ' : c.chars[0], out);
         }
         return out;
     }
@@ -179,19 +181,6 @@ class TelnetCaller {
     bool closed() const { return closed_; }
 
   private:
-    static void appendUtf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | ((cp >> 12) & 0x0F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-
     // One read within timeoutMs; false when nothing came or the line closed.
     bool pump(int timeoutMs) {
         pollfd p{fd_, POLLIN, 0};
