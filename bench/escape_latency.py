@@ -9,33 +9,11 @@ times, passes the title, types ESC and times until the process has exited.
     python3 bench/escape_latency.py [--binary BUILD/zorvane] [--runs 5]
 """
 import argparse
-import glob
 import os
 import pty
-import select
-import tempfile
 import time
 
-INI = "OperatingSystem = 0\nStartCredit = 100\nMinimumCredit = 10\nMaximumCredit = 50\n" \
-      "MaximumToWin = 5000\nResetMachine = Yes\nAliasMode = No\n"
-
-
-def find_binary():
-    here = os.path.dirname(os.path.abspath(__file__))
-    found = sorted(glob.glob(os.path.join(here, "..", "BUILD*", "zorvane")), key=os.path.getmtime)
-    return found[-1] if found else None
-
-
-def drain(fd, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        r, _, _ = select.select([fd], [], [], 0.01)
-        if r:
-            try:
-                os.read(fd, 65536)
-            except OSError:
-                return
-
+from bench_common import drain, find_binary, module_dir
 
 def one_run(binary, work):
     pid, fd = pty.fork()
@@ -57,9 +35,7 @@ def main():
     ap.add_argument("--binary", default=find_binary())
     ap.add_argument("--runs", type=int, default=5)
     args = ap.parse_args()
-    work = tempfile.mkdtemp(prefix="zorvane-escape-")
-    with open(os.path.join(work, "ZORVANE.INI"), "w") as f:
-        f.write(INI)
+    work = module_dir(prefix="zorvane-escape-")
     times = [one_run(args.binary, work) for _ in range(args.runs)]
     print("lone ESC at the menu to exit, ms: " + ", ".join(f"{t:.0f}" for t in times))
 

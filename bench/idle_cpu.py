@@ -11,30 +11,14 @@ switches from /proc/PID/status).
     python3 bench/idle_cpu.py [--binary BUILD/zorvane] [--seconds 10] [--os 0,1,2,3,4,5]
 """
 import argparse
-import glob
 import os
 import pty
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-INI = """OperatingSystem = {os}
-StartCredit = 100
-MinimumCredit = 10
-MaximumCredit = 50
-MaximumToWin = 5000
-ResetMachine = Yes
-AliasMode = No
-"""
-
-
-def find_binary():
-    here = os.path.dirname(os.path.abspath(__file__))
-    found = sorted(glob.glob(os.path.join(here, "..", "BUILD*", "zorvane")), key=os.path.getmtime)
-    return found[-1] if found else None
-
+from bench_common import find_binary, module_dir
 
 def cpu_ticks(pid):
     with open(f"/proc/{pid}/stat") as f:
@@ -59,9 +43,7 @@ def voluntary_switches(pid):
 
 
 def measure(binary, os_setting, seconds):
-    work = tempfile.mkdtemp(prefix="zorvane-bench-")
-    with open(os.path.join(work, "ZORVANE.INI"), "w") as f:
-        f.write(INI.format(os=os_setting))
+    work = module_dir(os_setting)
     master, slave = pty.openpty()
     proc = subprocess.Popen(
         [binary, "-m", work, "-E", "utf8", "--pause-scale", "0", "--idle-timeout", "0",

@@ -10,38 +10,14 @@ highlight moving, as the caller's end of the pty sees it.
     python3 bench/key_latency.py [--binary BUILD/zorvane] [--keys 200] [--os 0]
 """
 import argparse
-import glob
 import os
 import pty
 import random
 import select
 import statistics
-import tempfile
 import time
 
-INI = "OperatingSystem = {os}\nStartCredit = 100\nMinimumCredit = 10\nMaximumCredit = 50\n" \
-      "MaximumToWin = 5000\nResetMachine = Yes\nAliasMode = No\n"
-
-
-def find_binary():
-    here = os.path.dirname(os.path.abspath(__file__))
-    found = sorted(glob.glob(os.path.join(here, "..", "BUILD*", "zorvane")), key=os.path.getmtime)
-    return found[-1] if found else None
-
-
-def drain(fd, seconds):
-    end = time.monotonic() + seconds
-    while True:
-        left = end - time.monotonic()
-        if left <= 0:
-            return
-        r, _, _ = select.select([fd], [], [], left)
-        if r:
-            try:
-                os.read(fd, 65536)
-            except OSError:
-                return
-
+from bench_common import drain, find_binary, module_dir
 
 def main():
     ap = argparse.ArgumentParser()
@@ -49,9 +25,7 @@ def main():
     ap.add_argument("--keys", type=int, default=200)
     ap.add_argument("--os", type=int, default=0)
     args = ap.parse_args()
-    work = tempfile.mkdtemp(prefix="zorvane-latency-")
-    with open(os.path.join(work, "ZORVANE.INI"), "w") as f:
-        f.write(INI.format(os=args.os))
+    work = module_dir(args.os, prefix="zorvane-latency-")
     pid, fd = pty.fork()
     if pid == 0:
         os.execv(args.binary, ["zorvane", "-m", work, "-E", "utf8", "--idle-timeout", "0"])

@@ -27,6 +27,8 @@ import sys
 import tempfile
 import time
 
+from bench_common import find_binary
+
 INI = ("OperatingSystem = 0\r\nStartCredit = 100\r\nMinimumCredit = 10\r\n"
        "MaximumCredit = 50\r\nMaximumToWin = 5000\r\nResetMachine = No\r\nAliasMode = No\r\n")
 START_CREDIT = 100
@@ -272,15 +274,9 @@ def percentile(values, p):
     return values[k]
 
 
-def newest_binary():
-    here = os.path.dirname(os.path.abspath(__file__))
-    found = glob.glob(os.path.join(here, "..", "BUILD*", "zorvane"))
-    return max(found, key=os.path.getmtime) if found else None
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--binary", default=newest_binary())
+    ap.add_argument("--binary", default=find_binary())
     ap.add_argument("--callers", type=int, default=200)
     ap.add_argument("--timeout", type=float, default=120, help="seconds for the whole run")
     ap.add_argument("--via", choices=["socket", "pty"], default="socket",

@@ -1,0 +1,41 @@
+"""What the benchmark scripts share: finding the program, a module directory
+with a ZORVANE.INI, and reading a pty until it goes quiet for a while."""
+import glob
+import os
+import select
+import tempfile
+import time
+
+SETTINGS = ("OperatingSystem = {os}\nStartCredit = 100\nMinimumCredit = 10\nMaximumCredit = 50\n"
+            "MaximumToWin = 5000\nResetMachine = Yes\nAliasMode = No\n")
+
+
+def find_binary():
+    """The newest BUILD*/zorvane beside this folder, or None."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    found = glob.glob(os.path.join(here, "..", "BUILD*", "zorvane"))
+    return max(found, key=os.path.getmtime) if found else None
+
+
+def module_dir(os_setting=0, prefix="zorvane-bench-"):
+    """A fresh temporary module directory holding the sample settings."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    with open(os.path.join(work, "ZORVANE.INI"), "w") as f:
+        f.write(SETTINGS.format(os=os_setting))
+    return work
+
+
+def drain(fd, seconds):
+    """Reads and drops what fd says for this long (or until it closes)."""
+    end = time.monotonic() + seconds
+    while True:
+        left = end - time.monotonic()
+        if left <= 0:
+            return
+        r, _, _ = select.select([fd], [], [], left)
+        if r:
+            try:
+                if not os.read(fd, 65536):
+                    return
+            except OSError:
+                return
