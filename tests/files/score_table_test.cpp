@@ -49,6 +49,14 @@ Entries ladder() {
     return e;
 }
 
+// base with entry placed at index place and the last entry dropped, as a
+// placing does.
+Entries placedAt(Entries base, std::size_t place, Entry entry) {
+    base.insert(base.begin() + static_cast<std::ptrdiff_t>(place), std::move(entry));
+    base.pop_back();
+    return base;
+}
+
 struct ScoreRun {
     TempFolder folder;
     TestHost host;
@@ -87,12 +95,7 @@ TEST(ScoreTable, RecordScorePlacesAndRewritesByteForByte) {
          "",
          false,
          5,
-         [] {
-             Entries e = defaults();
-             e.insert(e.begin(), {"Ann", 5});
-             e.pop_back();
-             return e;
-         }(),
+         placedAt(defaults(), 0, {"Ann", 5}),
          {11}},
         {"0 ties the defaults and goes above",
          std::nullopt,
@@ -100,11 +103,7 @@ TEST(ScoreTable, RecordScorePlacesAndRewritesByteForByte) {
          "",
          false,
          0,
-         [] {
-             Entries e = defaults();
-             e[0] = {"Ann", 0};
-             return e;
-         }(),
+         placedAt(defaults(), 0, {"Ann", 0}),
          {11}},
         {"equal scores: above all of them, last drops",
          ties,
@@ -131,11 +130,7 @@ TEST(ScoreTable, RecordScorePlacesAndRewritesByteForByte) {
          "",
          false,
          10,
-         [] {
-             Entries e = ladder();
-             e[9] = {"Ann", 10};
-             return e;
-         }(),
+         placedAt(ladder(), 9, {"Ann", 10}),
          {20}},
         {"best ever: 32767",
          ladder(),
@@ -143,38 +138,16 @@ TEST(ScoreTable, RecordScorePlacesAndRewritesByteForByte) {
          "",
          false,
          32767,
-         [] {
-             Entries e = ladder();
-             e.insert(e.begin(), {"Ann", 32767});
-             e.pop_back();
-             return e;
-         }(),
+         placedAt(ladder(), 0, {"Ann", 32767}),
          {11}},
-        {"alias on",
-         ladder(),
-         "Ann",
-         "Zed",
-         true,
-         95,
-         [] {
-             Entries e = ladder();
-             e.insert(e.begin() + 1, {"Zed", 95});
-             e.pop_back();
-             return e;
-         }(),
-         {12}},
+        {"alias on", ladder(), "Ann", "Zed", true, 95, placedAt(ladder(), 1, {"Zed", 95}), {12}},
         {"alias on but empty: real name",
          ladder(),
          "Ann",
          "",
          true,
          95,
-         [] {
-             Entries e = ladder();
-             e.insert(e.begin() + 1, {"Ann", 95});
-             e.pop_back();
-             return e;
-         }(),
+         placedAt(ladder(), 1, {"Ann", 95}),
          {12}},
         {"alias off: real name despite alias",
          ladder(),
@@ -182,12 +155,7 @@ TEST(ScoreTable, RecordScorePlacesAndRewritesByteForByte) {
          "Zed",
          false,
          95,
-         [] {
-             Entries e = ladder();
-             e.insert(e.begin() + 1, {"Ann", 95});
-             e.pop_back();
-             return e;
-         }(),
+         placedAt(ladder(), 1, {"Ann", 95}),
          {12}},
     };
     for (const auto& c : cases) {
