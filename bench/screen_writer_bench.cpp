@@ -16,7 +16,7 @@ using zorvane::door::ScreenWriter;
 
 // Just enough of a host to draw screens into a writer.
 class WriterHost : public zorvane::Host {
-public:
+  public:
     WriterHost(Encoding encoding) : writer(encoding, true) {}
     ScreenWriter writer;
     long moduleBytes = 0;
@@ -41,13 +41,13 @@ public:
     int16_t nodeNumber() const override { return 1; }
     const char* moduleDirectory() const override { return "./"; }
 
-protected:
+  protected:
     void hostWrite(std::string_view text) override {
         for (char c : text) hostPutChar(static_cast<uint8_t>(c));
     }
     void hostLogLine(int, std::string_view) override {}
 
-private:
+  private:
     zorvane::CurrentUser user_{};
     zorvane::SystemConfig system_{};
 };
@@ -77,13 +77,17 @@ void redraw(benchmark::State& state, Encoding encoding, Before before) {
 }
 
 void nothing(zorvane::Module&) {}
-void sameScreen(zorvane::Module& m) { zorvane::drawMachineScreen(m); }
+void sameScreen(zorvane::Module& m) {
+    zorvane::drawMachineScreen(m);
+}
 void otherCredit(zorvane::Module& m) {
     m.state.coinLeft = 7;
     zorvane::drawMachineScreen(m);
     m.state.coinLeft = 120;
 }
-void helpScreen(zorvane::Module& m) { zorvane::showHelpScreen(m.host); }
+void helpScreen(zorvane::Module& m) {
+    zorvane::showHelpScreen(m.host);
+}
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace zorvane::door {
 std::string formatLogLine(const std::tm& local, int node, std::string_view text);
 
 class ActivityLog {
-public:
+  public:
     ActivityLog(std::string path, int node) : path_(std::move(path)), node_(node) {}
     ~ActivityLog();
     ActivityLog(const ActivityLog&) = delete;
@@ -24,7 +24,7 @@ public:
     // stderr is not a terminal (it may be the caller's screen).
     bool write(std::string_view text);
 
-private:
+  private:
     bool open();
     void complainOnce(const char* what);
 

@@ -9,14 +9,14 @@
 namespace zorvane::door {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Microseconds since some fixed moment; never goes backwards.
     virtual int64_t nowUs() = 0;
 };
 
 class MonotonicClock : public Clock {
-public:
+  public:
     int64_t nowUs() override {
         timespec ts{};
         ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -26,14 +26,14 @@ public:
 
 // Time stands still until advance() moves it: a 300 s limit costs nothing.
 class VirtualClock : public Clock {
-public:
+  public:
     int64_t nowUs() override { return now_; }
     void advance(int64_t us) { now_ += us; }
     void advanceTo(int64_t us) {
         if (us > now_) now_ = us;
     }
 
-private:
+  private:
     int64_t now_ = 0;
 };
 

@@ -33,7 +33,7 @@ ReadStatus FdConnection::readAvailable(std::string& into) {
 
 FdConnection::FdConnection(int inFd, int outFd, int wakeFd)
     : in_(inFd), out_(outFd), wake_(wakeFd) {
-    struct stat st{};
+    struct stat st {};
     outIsSocket_ = ::fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
@@ -79,7 +79,9 @@ bool FdConnection::waitReadable(int64_t timeoutUs) {
     return n > 0;
 }
 
-bool TelnetConnection::start() { return line_.writeAll(TelnetFilter::initialOffer()); }
+bool TelnetConnection::start() {
+    return line_.writeAll(TelnetFilter::initialOffer());
+}
 
 ReadStatus TelnetConnection::readAvailable(std::string& into) {
     raw_.clear();

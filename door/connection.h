@@ -21,7 +21,7 @@ enum class ReadStatus {
 };
 
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
     // Appends what is waiting, without blocking.
     virtual ReadStatus readAvailable(std::string& into) = 0;
@@ -38,7 +38,7 @@ public:
 // says they will not block. wakeFd, when given, ends a wait early: the
 // signal handlers write to it.
 class FdConnection : public Connection {
-public:
+  public:
     FdConnection(int inFd, int outFd, int wakeFd = -1);
     ReadStatus readAvailable(std::string& into) override;
     bool writeAll(std::string_view bytes) override;
@@ -50,7 +50,7 @@ public:
     static constexpr int kWriteStallMs = 60'000;
     void setWriteStallMs(int ms) { stallMs_ = ms; }
 
-private:
+  private:
     int in_, out_, wake_;
     bool outIsSocket_ = false;
     int stallMs_ = kWriteStallMs;
@@ -60,7 +60,7 @@ private:
 // option requests answered, every write has its 0xFF doubled. Only bytes
 // the caller typed come out of readAvailable.
 class TelnetConnection : public Connection {
-public:
+  public:
     explicit TelnetConnection(Connection& line) : line_(line) {}
     // Sends the door's opening offer; false when the line is already broken.
     bool start();
@@ -68,7 +68,7 @@ public:
     bool writeAll(std::string_view bytes) override;
     bool waitReadable(int64_t timeoutUs) override { return line_.waitReadable(timeoutUs); }
 
-private:
+  private:
     Connection& line_;
     TelnetFilter filter_;
     std::string raw_, replies_, escaped_;
@@ -77,7 +77,7 @@ private:
 // Bytes that arrive at set moments of a virtual clock, and a hang-up. A wait
 // moves the clock to the next arrival or by the whole timeout.
 class ScriptedConnection : public Connection {
-public:
+  public:
     explicit ScriptedConnection(VirtualClock& clock) : clock_(clock) {}
 
     ScriptedConnection& arriveAt(int64_t us, std::string_view bytes);
@@ -97,7 +97,7 @@ public:
     std::vector<int64_t> waits;
     int readsAfterClose = 0;
 
-private:
+  private:
     struct Event {
         int64_t at;
         bool hangUp;

@@ -40,10 +40,14 @@ std::string titleSequence(std::string_view title) {
 
 const char* signalName(int sig) {
     switch (sig) {
-        case 1: return "SIGHUP";
-        case 2: return "SIGINT";
-        case 15: return "SIGTERM";
-        default: return "a signal";
+        case 1:
+            return "SIGHUP";
+        case 2:
+            return "SIGINT";
+        case 15:
+            return "SIGTERM";
+        default:
+            return "a signal";
     }
 }
 
@@ -57,8 +61,8 @@ DoorHost::DoorHost(Connection& connection, Clock& clock, const DoorSettings& set
       idleLimitUs_(static_cast<int64_t>(settings.idleTimeout) * 1'000'000),
       lastInputUs_(clock.nowUs()),
       timeUpAtUs_(settings.minutesLeft
-                      ? lastInputUs_ + static_cast<int64_t>(std::max(*settings.minutesLeft, 0)) *
-                                           60'000'000
+                      ? lastInputUs_ +
+                            static_cast<int64_t>(std::max(*settings.minutesLeft, 0)) * 60'000'000
                       : -1),
       rng_(seededGenerator(settings.seed)),
       localTerminal_(settings.localTerminal),
@@ -212,8 +216,7 @@ void DoorHost::endVisit(EndReason reason, const std::string& logText) {
 bool DoorHost::wait(int64_t timeoutUs, std::size_t returnAbove) {
     flush();
     int64_t now = clock_.nowUs();
-    const int64_t deadline =
-        timeoutUs < 0 ? std::numeric_limits<int64_t>::max() : now + timeoutUs;
+    const int64_t deadline = timeoutUs < 0 ? std::numeric_limits<int64_t>::max() : now + timeoutUs;
     for (;;) {
         checkEnds();
         if (input_.size() > returnAbove) return true;
@@ -230,7 +233,8 @@ bool DoorHost::wait(int64_t timeoutUs, std::size_t returnAbove) {
 }
 
 void DoorHost::intervalWait(uint32_t milliseconds) {
-    int64_t us = static_cast<int64_t>(milliseconds) * pauseScale_ * 10;  // ms * percent / 100 * 1000
+    int64_t us =
+        static_cast<int64_t>(milliseconds) * pauseScale_ * 10;  // ms * percent / 100 * 1000
     if (us <= 0) {
         flush();
         return;
@@ -248,7 +252,9 @@ void DoorHost::giveIdleTime() {
     idleFoundNothing_ = !wait(kIdleWaitUs, 0);
 }
 
-bool DoorHost::storeKey(uint8_t ch) { return typeAhead_.store(ch); }
+bool DoorHost::storeKey(uint8_t ch) {
+    return typeAhead_.store(ch);
+}
 
 // --- input ----------------------------------------------------------------
 
@@ -336,7 +342,9 @@ void DoorHost::hostInstallHandler(int kind, KeyHandler handler, void* context) {
 
 // --- services -------------------------------------------------------------
 
-void DoorHost::hostInterrupt(int number, Registers& regs) { dispatchInterrupt(*this, number, regs); }
+void DoorHost::hostInterrupt(int number, Registers& regs) {
+    dispatchInterrupt(*this, number, regs);
+}
 
 void DoorHost::hostLogLine(int /*level*/, std::string_view line) {
     if (logSink) logSink(line);
@@ -350,9 +358,13 @@ int DoorHost::hostReadIniValue(const char* file, const char* key, char* buffer, 
     return value ? 1 : 0;
 }
 
-int DoorHost::hostRand() { return static_cast<int>(rng_() & 0x7FFFFFFF); }
+int DoorHost::hostRand() {
+    return static_cast<int>(rng_() & 0x7FFFFFFF);
+}
 
-const char* DoorHost::hostGetEnv(const char* name) { return std::getenv(name); }
+const char* DoorHost::hostGetEnv(const char* name) {
+    return std::getenv(name);
+}
 
 void DoorHost::hostSetWindowTitle(const char* title) {
     // The kernel keeps 15 characters of a process name.

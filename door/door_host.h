@@ -44,7 +44,7 @@ struct DoorSettings {
 enum class EndReason { None, Inactivity, TimeUp, CarrierLost, Signal };
 
 class DoorHost : public Host, private DosMachine {
-public:
+  public:
     // Waits up to this long for a byte when a poll finds nothing, so that
     // the module's 1000-poll ESC wait spans about 60 ms.
     static constexpr int64_t kPollWaitUs = 60;
@@ -96,11 +96,11 @@ public:
     int16_t nodeNumber() const override { return node_; }
     const char* moduleDirectory() const override { return moduleDir_.c_str(); }
 
-protected:
+  protected:
     void hostWrite(std::string_view text) override;
     void hostLogLine(int level, std::string_view line) override;
 
-private:
+  private:
     // DosMachine
     void intervalWait(uint32_t milliseconds) override;
     bool storeKey(uint8_t ch) override;

@@ -5,7 +5,9 @@ namespace zorvane::door {
 
 namespace {
 
-uint8_t high(uint16_t reg) { return static_cast<uint8_t>(reg >> 8); }
+uint8_t high(uint16_t reg) {
+    return static_cast<uint8_t>(reg >> 8);
+}
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace zorvane::door {
 
 // What the services act on; DoorHost is one.
 class DosMachine {
-public:
+  public:
     virtual ~DosMachine() = default;
     // BIOS interval wait: hold still this many milliseconds.
     virtual void intervalWait(uint32_t milliseconds) = 0;

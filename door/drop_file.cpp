@@ -56,11 +56,13 @@ std::optional<int> toInt(std::string_view s) {
     return value;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // A name is shown on the caller's screen and stored in the score table: no
@@ -69,8 +71,10 @@ std::string cleanName(std::string_view raw) {
     std::string name;
     for (char ch : raw) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (byte == '\t') name += ' ';
-        else if (byte >= 0x20 && byte != 0x7F) name += ch;
+        if (byte == '\t')
+            name += ' ';
+        else if (byte >= 0x20 && byte != 0x7F)
+            name += ch;
     }
     name = std::string(trim(name));
     if (name.size() > kDropNameMax) name.resize(kDropNameMax);
@@ -81,9 +85,12 @@ std::string cleanName(std::string_view raw) {
 bool isComPort(std::string_view s, bool colonRequired) {
     if (s.size() < 4 || !equalsIgnoringCase(s.substr(0, 3), "com")) return false;
     s.remove_prefix(3);
-    if (!s.empty() && s.back() == ':') s.remove_suffix(1);
-    else if (colonRequired) return false;
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!s.empty() && s.back() == ':')
+        s.remove_suffix(1);
+    else if (colonRequired)
+        return false;
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool fail(std::string& error, std::string message) {
@@ -115,8 +122,7 @@ std::optional<DropFile> parseDoor32Sys(std::string_view content, std::string& er
     DropFile drop;
     drop.format = "DOOR32.SYS";
     const std::string refused = "not a DOOR32.SYS file: ";
-    if (lines.size() < 6)
-        return refuse(error, refused + "too few lines to hold the caller's name");
+    if (lines.size() < 6) return refuse(error, refused + "too few lines to hold the caller's name");
 
     // The lines of numbers are what tells this file apart: garbage in any
     // of them means it is something else, not a caller with default values.
@@ -128,8 +134,10 @@ std::optional<DropFile> parseDoor32Sys(std::string_view content, std::string& er
     };
     std::optional<int> emulation, node, timeLeft;
     const Number numbers[] = {
-        {1, "comm type", &drop.commType, true}, {2, "comm handle", &drop.commHandle, true},
-        {9, "time left", &timeLeft, false},     {10, "emulation", &emulation, false},
+        {1, "comm type", &drop.commType, true},
+        {2, "comm handle", &drop.commHandle, true},
+        {9, "time left", &timeLeft, false},
+        {10, "emulation", &emulation, false},
         {11, "node", &node, false},
     };
     for (const Number& n : numbers) {
@@ -257,10 +265,18 @@ std::optional<DropFile> readOne(const std::string& path, const Named& named, std
     if (!readFile(path, content, error)) return std::nullopt;
     std::optional<DropFile> drop;
     switch (named.kind) {
-        case Kind::Door32: drop = parseDoor32Sys(content, error); break;
-        case Kind::DoorSys: drop = parseDoorSys(content, error); break;
-        case Kind::Dorinfo: drop = parseDorinfo(content, error); break;
-        case Kind::Unknown: drop = parseByContent(content, error); break;
+        case Kind::Door32:
+            drop = parseDoor32Sys(content, error);
+            break;
+        case Kind::DoorSys:
+            drop = parseDoorSys(content, error);
+            break;
+        case Kind::Dorinfo:
+            drop = parseDorinfo(content, error);
+            break;
+        case Kind::Unknown:
+            drop = parseByContent(content, error);
+            break;
     }
     if (!drop) {
         error = path + ": " + error;

@@ -11,7 +11,7 @@ namespace zorvane::door {
 enum class OutputEncoding { Auto, Cp437, Utf8 };
 
 struct Options {
-    std::string moduleDir = "./";  // always ends in '/'
+    std::string moduleDir = "./";        // always ends in '/'
     std::optional<std::string> dataDir;  // ends in '/' when given
     std::optional<std::string> logFile;
     int node = 1;
@@ -22,7 +22,7 @@ struct Options {
     std::string alias;
     bool aliasGiven = false;
     bool ansi = true;
-    bool ansiGiven = false;  // --no-ansi: wins over the drop file
+    bool ansiGiven = false;          // --no-ansi: wins over the drop file
     std::optional<int> minutesLeft;  // --time-left
     OutputEncoding encoding = OutputEncoding::Auto;
     std::optional<uint32_t> seed;

@@ -24,7 +24,9 @@ constexpr int kEraseWorth = 3;
 // Cells a clear must save beyond those it costs, to pay for itself.
 constexpr int kClearWorth = 8;
 
-bool isBlank(uint8_t ch) { return ch == ' ' || ch == 0x00; }
+bool isBlank(uint8_t ch) {
+    return ch == ' ' || ch == 0x00;
+}
 
 // A blank looks the same whatever its foreground, bright or blink.
 bool looksSame(const Cell& shown, const Cell& wanted) {
@@ -33,7 +35,9 @@ bool looksSame(const Cell& shown, const Cell& wanted) {
     return shown == wanted;
 }
 
-bool isBlackBlank(const Cell& cell) { return isBlank(cell.ch) && !(cell.attr & kBackground); }
+bool isBlackBlank(const Cell& cell) {
+    return isBlank(cell.ch) && !(cell.attr & kBackground);
+}
 
 // ESC [ y ; x H, leaving out what defaults to 1. Both are 1 to 80.
 std::string_view cursorPosition(int x, int y, std::array<char, 8>& buffer) {
@@ -72,10 +76,18 @@ void ScreenWriter::put(uint8_t ch) {
     if (!ansi_) {
         model_.put(ch);
         switch (ch) {
-            case '\n': plain_ += "\r\n"; break;
-            case '\r': plain_ += '\r'; break;
-            case '\f': plain_ += '\f'; break;
-            default: appendCell(ch, encoding_, plain_); break;
+            case '\n':
+                plain_ += "\r\n";
+                break;
+            case '\r':
+                plain_ += '\r';
+                break;
+            case '\f':
+                plain_ += '\f';
+                break;
+            default:
+                appendCell(ch, encoding_, plain_);
+                break;
         }
         return;
     }

@@ -13,7 +13,7 @@
 namespace zorvane::door {
 
 class ScreenWriter {
-public:
+  public:
     // ansi=false: plain text, no escape sequences at all.
     ScreenWriter(Encoding encoding, bool ansi);
 
@@ -36,7 +36,7 @@ public:
     // in the game's last colour; empty without ANSI or when nothing was drawn.
     std::string release();
 
-private:
+  private:
     static constexpr int kColumns = ScreenModel::kColumns;
     static constexpr int kRows = ScreenModel::kRows;
     using Rows = std::array<std::array<Cell, kColumns>, kRows>;

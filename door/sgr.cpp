@@ -10,8 +10,12 @@ constexpr uint8_t kBright = 0x08;
 constexpr uint8_t kBlink = 0x80;
 constexpr uint8_t kAfterReset = 0x07;
 
-int foreground(uint8_t attr) { return attr & 0x07; }
-int background(uint8_t attr) { return (attr >> 4) & 0x07; }
+int foreground(uint8_t attr) {
+    return attr & 0x07;
+}
+int background(uint8_t attr) {
+    return (attr >> 4) & 0x07;
+}
 
 void addParameter(std::string& params, int value) {
     if (!params.empty()) params.push_back(';');
@@ -29,8 +33,8 @@ void appendSgr(std::optional<uint8_t> from, uint8_t to, std::string& out) {
     if (from && *from == to) return;
     std::string params;
     uint8_t base = from.value_or(kAfterReset);
-    bool turnsOff = !from || ((base & kBright) && !(to & kBright)) ||
-                    ((base & kBlink) && !(to & kBlink));
+    bool turnsOff =
+        !from || ((base & kBright) && !(to & kBright)) || ((base & kBlink) && !(to & kBlink));
     if (turnsOff) {
         addParameter(params, 0);
         base = kAfterReset;

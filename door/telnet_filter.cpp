@@ -32,10 +32,8 @@ struct Transition {
 // Data: the caller's keys. Enter comes as CR LF, CR NUL, or a lone CR or
 // LF from clients that ignore the protocol; NUL alone is the NVT no-op.
 constexpr Transition kData[] = {
-    {0x00, 0x00, Action::Nul, State::Data},
-    {0x0A, 0x0A, Action::Lf, State::Data},
-    {0x0D, 0x0D, Action::Cr, State::Data},
-    {kIac, kIac, Action::Drop, State::Iac},
+    {0x00, 0x00, Action::Nul, State::Data},  {0x0A, 0x0A, Action::Lf, State::Data},
+    {0x0D, 0x0D, Action::Cr, State::Data},   {kIac, kIac, Action::Drop, State::Iac},
     {0x00, 0xFF, Action::Byte, State::Data},
 };
 
@@ -43,12 +41,9 @@ constexpr Transition kData[] = {
 // take more bytes; every other command (NOP, GA, AYT, a stray SE...) is two
 // bytes long and means nothing to a door.
 constexpr Transition kIacSeen[] = {
-    {kIac, kIac, Action::Ff, State::Data},
-    {kWill, kWill, Action::Drop, State::Will},
-    {kWont, kWont, Action::Drop, State::Wont},
-    {kDo, kDo, Action::Drop, State::Do},
-    {kDont, kDont, Action::Drop, State::Dont},
-    {kSb, kSb, Action::Drop, State::Sb},
+    {kIac, kIac, Action::Ff, State::Data},     {kWill, kWill, Action::Drop, State::Will},
+    {kWont, kWont, Action::Drop, State::Wont}, {kDo, kDo, Action::Drop, State::Do},
+    {kDont, kDont, Action::Drop, State::Dont}, {kSb, kSb, Action::Drop, State::Sb},
     {0x00, 0xFF, Action::Drop, State::Data},
 };
 
@@ -69,26 +64,30 @@ constexpr Transition kSbSeen[] = {
 // within it. Anything else means the client never closed it; take the byte
 // as the command it is, so one broken SB cannot swallow the caller's keys.
 constexpr Transition kSbIacSeen[] = {
-    {kSe, kSe, Action::Drop, State::Data},
-    {kIac, kIac, Action::Drop, State::Sb},
-    {kWill, kWill, Action::Drop, State::Will},
-    {kWont, kWont, Action::Drop, State::Wont},
-    {kDo, kDo, Action::Drop, State::Do},
-    {kDont, kDont, Action::Drop, State::Dont},
-    {kSb, kSb, Action::Drop, State::Sb},
-    {0x00, 0xFF, Action::Drop, State::Data},
+    {kSe, kSe, Action::Drop, State::Data},     {kIac, kIac, Action::Drop, State::Sb},
+    {kWill, kWill, Action::Drop, State::Will}, {kWont, kWont, Action::Drop, State::Wont},
+    {kDo, kDo, Action::Drop, State::Do},       {kDont, kDont, Action::Drop, State::Dont},
+    {kSb, kSb, Action::Drop, State::Sb},       {0x00, 0xFF, Action::Drop, State::Data},
 };
 
 std::span<const Transition> table(State state) {
     switch (state) {
-        case State::Data: return kData;
-        case State::Iac: return kIacSeen;
-        case State::Will: return kWillSeen;
-        case State::Wont: return kWontSeen;
-        case State::Do: return kDoSeen;
-        case State::Dont: return kDontSeen;
-        case State::Sb: return kSbSeen;
-        case State::SbIac: return kSbIacSeen;
+        case State::Data:
+            return kData;
+        case State::Iac:
+            return kIacSeen;
+        case State::Will:
+            return kWillSeen;
+        case State::Wont:
+            return kWontSeen;
+        case State::Do:
+            return kDoSeen;
+        case State::Dont:
+            return kDontSeen;
+        case State::Sb:
+            return kSbSeen;
+        case State::SbIac:
+            return kSbIacSeen;
     }
     return kData;
 }

@@ -10,7 +10,7 @@
 namespace zorvane::door {
 
 class TelnetFilter {
-public:
+  public:
     // What the door sends first: IAC WILL ECHO, IAC WILL SUPPRESS-GO-AHEAD,
     // IAC DO SUPPRESS-GO-AHEAD. The filter assumes it has gone out.
     static std::string initialOffer();
@@ -23,13 +23,13 @@ public:
     // Output: 0xFF doubled.
     static void escapeOutput(std::string_view bytes, std::string& out);
 
-private:
+  private:
     // The decoder's state and actions are the .cpp's own enums, kept here
     // as their numbers.
     void apply(uint8_t action, uint8_t byte, std::string& data, std::string& replies);
 
-    uint8_t state_ = 0;  // starts in Data
-    bool afterCr_ = false;  // a LF or NUL next belongs to the CR just seen
+    uint8_t state_ = 0;                    // starts in Data
+    bool afterCr_ = false;                 // a LF or NUL next belongs to the CR just seen
     std::array<bool, 256> refusedWill_{};  // options we sent DONT for
     std::array<bool, 256> refusedDo_{};    // options we sent WONT for
 };

@@ -37,7 +37,8 @@ void onTerminatingSignal(int sig) {
 
 termios rawSettings(const termios& original) {
     termios t = original;
-    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    t.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -87,9 +88,13 @@ void installSignalHandlers() {
     ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-int pendingSignal() { return caughtSignal; }
+int pendingSignal() {
+    return caughtSignal;
+}
 
-int signalWakeFd() { return wakePipe[0]; }
+int signalWakeFd() {
+    return wakePipe[0];
+}
 
 void reraise(int sig) {
     restoreSaved();

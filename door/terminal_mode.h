@@ -9,7 +9,7 @@ namespace zorvane::door {
 // The terminal settings as they were before raw mode, kept where the signal
 // handlers can reach them. One per process.
 class TerminalMode {
-public:
+  public:
     TerminalMode() = default;
     ~TerminalMode() { restore(); }
     TerminalMode(const TerminalMode&) = delete;

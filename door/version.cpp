@@ -3,6 +3,8 @@
 
 namespace zorvane::door {
 
-const char* versionText() { return "zorvane 1.1 - Tarnhollowen Productions"; }
+const char* versionText() {
+    return "zorvane 1.1 - Tarnhollowen Productions";
+}
 
 }  // namespace zorvane::door

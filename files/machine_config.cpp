@@ -9,7 +9,9 @@ namespace {
 
 constexpr int kValueLength = 5;
 
-bool configFlag(const char* text) { return std::strcmp(text, "Yes") == 0; }
+bool configFlag(const char* text) {
+    return std::strcmp(text, "Yes") == 0;
+}
 
 }  // namespace
 

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (replies.size() % 3 != 0) __builtin_trap();
     for (std::size_t i = 0; i < replies.size(); i += 3) {
         const auto verb = static_cast<uint8_t>(replies[i + 1]);
-        if (static_cast<uint8_t>(replies[i]) != 0xFF || (verb != 0xFC && verb != 0xFE)) __builtin_trap();
+        if (static_cast<uint8_t>(replies[i]) != 0xFF || (verb != 0xFC && verb != 0xFE))
+            __builtin_trap();
     }
     // Each option is refused at most once per verb: no negotiation loop.
     if (replies.size() > 2 * 3 * 256) __builtin_trap();

@@ -13,8 +13,10 @@ namespace zorvane {
 
 namespace {
 
-constexpr const char* kNoAnsiWarning = "\n\nWarning! This PEX needs ANSi for complete functionality.\n";
-constexpr const char* kMissingFileWarning = "\n\nWarning! The Sysop installed this PEX incorrect.\n";
+constexpr const char* kNoAnsiWarning =
+    "\n\nWarning! This PEX needs ANSi for complete functionality.\n";
+constexpr const char* kMissingFileWarning =
+    "\n\nWarning! The Sysop installed this PEX incorrect.\n";
 constexpr const char* kAuthorshipNotice = "(c) 2026 Tarnhollowen Productions";
 
 [[noreturn]] void noAnsiExit(Host& host) {

@@ -118,19 +118,9 @@ const char* const kReelPictures[kSymbolCount + 1][6] = {
 };
 
 const char* const kReelLabels[kSymbolCount + 1] = {
-    nullptr,
-    "@X7F Apple ",
-    "@X7FBanana ",
-    "@X7F Melon ",
-    "@X7FCherry ",
-    "@X7F  Ice  ",
-    "@X7FJewelry",
-    "@X7F Dice  ",
-    "@X7F Bell  ",
-    "@X7F Seven ",
-    "@X7F Coin  ",
-    "@X7F  Bar  ",
-    "@X7F R.I.P.",
+    nullptr,       "@X7F Apple ", "@X7FBanana ", "@X7F Melon ", "@X7FCherry ",
+    "@X7F  Ice  ", "@X7FJewelry", "@X7F Dice  ", "@X7F Bell  ", "@X7F Seven ",
+    "@X7F Coin  ", "@X7F  Bar  ", "@X7F R.I.P.",
 };
 
 }  // namespace zorvane

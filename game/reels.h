@@ -8,8 +8,18 @@
 namespace zorvane {
 
 enum ReelSymbol : int16_t {
-    kApple = 1, kBanana, kMelon, kCherry, kIce, kJewelry,
-    kDice, kBell, kSeven, kCoin, kBar, kRip,
+    kApple = 1,
+    kBanana,
+    kMelon,
+    kCherry,
+    kIce,
+    kJewelry,
+    kDice,
+    kBell,
+    kSeven,
+    kCoin,
+    kBar,
+    kRip,
 };
 inline constexpr int kSymbolCount = 12;
 
@@ -19,8 +29,12 @@ extern const char* const kReelPictures[kSymbolCount + 1][6];
 extern const char* const kReelLabels[kSymbolCount + 1];
 
 // First column of a reel's picture and of its label, reel 1 to 3.
-constexpr int reelPictureColumn(int reel) { return 21 * (reel - 1) + 12; }
-constexpr int reelLabelColumn(int reel) { return 21 * (reel - 1) + 16; }
+constexpr int reelPictureColumn(int reel) {
+    return 21 * (reel - 1) + 12;
+}
+constexpr int reelLabelColumn(int reel) {
+    return 21 * (reel - 1) + 16;
+}
 
 // Draws symbol into window reel (picture, then label); 1 to 12 only.
 void drawReel(Host& host, int reel, int16_t symbol);

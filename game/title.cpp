@@ -20,7 +20,7 @@ constexpr char kUpperHalf = '\xDF';
 // A text put together at compile time, so that long runs of one character
 // are written once and the logo can be drawn in source as a picture.
 class StoredText {
-public:
+  public:
     constexpr StoredText& add(std::string_view s) {
         for (char c : s) push(c);
         return *this;
@@ -31,7 +31,7 @@ public:
     }
     const char* c_str() const { return bytes_.data(); }
 
-private:
+  private:
     // The last byte stays the NUL that c_str() ends on; running into it
     // stops the compilation, not the caller.
     constexpr void push(char c) {

@@ -24,7 +24,7 @@ inline constexpr int kKeyHandlerKind = 6;
 using KeyHandler = int (*)(void* context, int16_t code);
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Terminal output. "\n" starts the next row at column 1, "\f" clears the
@@ -68,7 +68,7 @@ public:
     virtual int16_t nodeNumber() const = 0;
     virtual const char* moduleDirectory() const = 0;
 
-protected:
+  protected:
     // Where hostPrintf and hostLog deliver their formatted text.
     virtual void hostWrite(std::string_view text) = 0;
     virtual void hostLogLine(int level, std::string_view line) = 0;

@@ -17,7 +17,7 @@ struct Cell {
 };
 
 class ScreenModel {
-public:
+  public:
     static constexpr int kColumns = 80;
     static constexpr int kRows = 24;
 
@@ -45,7 +45,7 @@ public:
     // The characters of columns from..to of a row, as bytes.
     std::string text(int y, int from = 1, int to = kColumns) const;
 
-private:
+  private:
     void lineFeed();
 
     std::array<std::array<Cell, kColumns>, kRows> cells_;

@@ -185,11 +185,13 @@ void removeStaleTemporaries(const std::string& path) {
     if (d == nullptr) return;
     while (const dirent* entry = ::readdir(d)) {
         std::string name = entry->d_name;
-        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        if (name.size() <= prefix.size() + suffix.size() ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         // Only our own pattern: digits and one dot between prefix and suffix.
-        std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        std::string middle =
+            name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
         if (middle.find_first_not_of("0123456789.") != std::string::npos) continue;
         ::unlink((slash == std::string::npos ? name : dir + name).c_str());
     }

@@ -9,7 +9,7 @@
 namespace zorvane {
 
 class TypeAheadBuffer {
-public:
+  public:
     // Returns false, storing nothing, when 15 keys are already waiting.
     bool store(uint8_t ch) {
         std::size_t next = (tail_ + 1) % slots_.size();
@@ -27,7 +27,7 @@ public:
         return ch;
     }
 
-private:
+  private:
     std::array<uint8_t, 16> slots_{};
     std::size_t head_ = 0, tail_ = 0;
 };

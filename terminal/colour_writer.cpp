@@ -93,6 +93,8 @@ void promptEnterCentred(Host& host) {
     waitForEnter(host);
 }
 
-void clearScreen(Host& host) { host.hostPrintf("\f"); }
+void clearScreen(Host& host) {
+    host.hostPrintf("\f");
+}
 
 }  // namespace zorvane

@@ -6,12 +6,18 @@ namespace zorvane {
 
 IdleStrategy selectIdleStrategy(uint8_t value) {
     switch (value) {
-        case 0: return IdleStrategy::DosIdle;
-        case 1: return IdleStrategy::Windows;
-        case 2: return IdleStrategy::Strategy38h;
-        case 3: return IdleStrategy::StrategyF4h;
-        case 4: return IdleStrategy::TopView;
-        default: return IdleStrategy::None;
+        case 0:
+            return IdleStrategy::DosIdle;
+        case 1:
+            return IdleStrategy::Windows;
+        case 2:
+            return IdleStrategy::Strategy38h;
+        case 3:
+            return IdleStrategy::StrategyF4h;
+        case 4:
+            return IdleStrategy::TopView;
+        default:
+            return IdleStrategy::None;
     }
 }
 

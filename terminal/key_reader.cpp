@@ -9,22 +9,37 @@ namespace {
 // Navigation keys by the letter that follows ESC "[".
 int16_t navigationFromLetter(int16_t k) {
     switch (k) {
-        case 'H': return keys::kHome;
-        case 'A': return keys::kUp;
-        case 'D': return keys::kLeft;
-        case 'C': return keys::kRight;
-        case 'K': return keys::kEnd;
-        case 'B': return keys::kDown;
-        case 'R': return keys::kIns;
-        case 'S': return keys::kDel;
-        default: return 0;
+        case 'H':
+            return keys::kHome;
+        case 'A':
+            return keys::kUp;
+        case 'D':
+            return keys::kLeft;
+        case 'C':
+            return keys::kRight;
+        case 'K':
+            return keys::kEnd;
+        case 'B':
+            return keys::kDown;
+        case 'R':
+            return keys::kIns;
+        case 'S':
+            return keys::kDel;
+        default:
+            return 0;
     }
 }
 
 bool isNavigation(int16_t code) {
     switch (code) {
-        case keys::kHome: case keys::kUp: case keys::kLeft: case keys::kRight:
-        case keys::kEnd: case keys::kDown: case keys::kIns: case keys::kDel:
+        case keys::kHome:
+        case keys::kUp:
+        case keys::kLeft:
+        case keys::kRight:
+        case keys::kEnd:
+        case keys::kDown:
+        case keys::kIns:
+        case keys::kDel:
             return true;
         default:
             return false;
@@ -33,7 +48,9 @@ bool isNavigation(int16_t code) {
 
 }  // namespace
 
-void KeyReader::installHook() { host_.hostInstallHandler(kKeyHandlerKind, &hookEntry, this); }
+void KeyReader::installHook() {
+    host_.hostInstallHandler(kKeyHandlerKind, &hookEntry, this);
+}
 
 int KeyReader::hookEntry(void* context, int16_t code) {
     return static_cast<KeyReader*>(context)->extendedKeyHook(code);

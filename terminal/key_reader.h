@@ -24,7 +24,7 @@ inline constexpr int16_t kDel = 0x5300;
 }  // namespace keys
 
 class KeyReader {
-public:
+  public:
     explicit KeyReader(Host& host) : host_(host) {}
 
     // Registers the extended-key hook with the host (handler kind 6).
@@ -40,7 +40,7 @@ public:
     // Polls of the ESC wait: how long a lone ESC is waited on.
     static constexpr int kEscBudget = 1000;
 
-private:
+  private:
     static int hookEntry(void* context, int16_t code);
     int16_t pollKey();
 

@@ -40,9 +40,7 @@ TEST(ActivityLog, LineFormat) {
 TEST(ActivityLog, AppendsWholeLinesFromManyWriters) {
     std::string path = ::testing::TempDir() + "activity_log_test.log";
     std::remove(path.c_str());
-    {
-        std::ofstream(path) << "kept from before\n";
-    }
+    { std::ofstream(path) << "kept from before\n"; }
     constexpr int kNodes = 4, kLines = 200;
     std::vector<std::thread> nodes;
     for (int n = 1; n <= kNodes; ++n) {
@@ -59,7 +57,8 @@ TEST(ActivityLog, AppendsWholeLinesFromManyWriters) {
     int count = 0;
     while (std::getline(lines, line)) {
         ++count;
-        EXPECT_EQ(line.size(), 19 + std::string(" node 1  Zorvane 1.1 : User wins 12345 Coins").size())
+        EXPECT_EQ(line.size(),
+                  19 + std::string(" node 1  Zorvane 1.1 : User wins 12345 Coins").size())
             << line;
     }
     EXPECT_EQ(count, kNodes * kLines);

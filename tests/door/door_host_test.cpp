@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -52,8 +52,11 @@ TEST(DoorHost, PausesAreScaledAndFlushedFirst) {
         int scale;
         uint32_t ms;
         int64_t expectedUs;
-    } cases[] = {{100, 500, 500 * kMs}, {100, 2000, 2000 * kMs}, {50, 2000, 1000 * kMs},
-                 {0, 2000, 0},          {250, 1000, 2500 * kMs}};
+    } cases[] = {{100, 500, 500 * kMs},
+                 {100, 2000, 2000 * kMs},
+                 {50, 2000, 1000 * kMs},
+                 {0, 2000, 0},
+                 {250, 1000, 2500 * kMs}};
     for (const auto& c : cases) {
         Rig rig;
         rig.settings.pauseScale = c.scale;
@@ -84,7 +87,8 @@ TEST(DoorHost, TypeAheadComesFirstAndHoldsFifteen) {
     rig.line.arriveAt(0, "x");
     DoorHost& host = rig.make();
     KeyReader reader(host);
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(reader.pushLocalKey(static_cast<uint8_t>('a' + i)), 1) << i;
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(reader.pushLocalKey(static_cast<uint8_t>('a' + i)), 1) << i;
     EXPECT_EQ(reader.pushLocalKey('z'), 0) << "the sixteenth does not fit";
     for (int i = 0; i < 15; ++i) EXPECT_EQ(host.hostPollKey(), 'a' + i) << i;
     EXPECT_EQ(host.hostPollKey(), 'x');
@@ -104,10 +108,22 @@ TEST(DoorHost, TerminalKeySequencesReachTheModuleAsKeyCodes) {
         {"xterm End", {{0, "\x1b[F"}}, IdleStrategy::None, {keys::kEnd}},
         {"lone Escape", {{0, "\x1b"}}, IdleStrategy::DosIdle, {keys::kEscape}},
         {"lone Escape, no idle call", {{0, "\x1b"}}, IdleStrategy::None, {keys::kEscape}},
-        {"ESC O, D 50 ms later", {{0, "\x1bO"}, {50 * kMs, "D"}}, IdleStrategy::DosIdle, {keys::kLeft}},
-        {"ESC, [A 50 ms later", {{0, "\x1b"}, {50 * kMs, "[A"}}, IdleStrategy::TopView, {keys::kUp}},
-        {"ESC [ 3, ~ 40 ms later", {{0, "\x1b[3"}, {40 * kMs, "~"}}, IdleStrategy::None, {keys::kDel}},
-        {"keys around a sequence", {{0, "a\x1bOCb"}}, IdleStrategy::DosIdle, {'a', keys::kRight, 'b'}},
+        {"ESC O, D 50 ms later",
+         {{0, "\x1bO"}, {50 * kMs, "D"}},
+         IdleStrategy::DosIdle,
+         {keys::kLeft}},
+        {"ESC, [A 50 ms later",
+         {{0, "\x1b"}, {50 * kMs, "[A"}},
+         IdleStrategy::TopView,
+         {keys::kUp}},
+        {"ESC [ 3, ~ 40 ms later",
+         {{0, "\x1b[3"}, {40 * kMs, "~"}},
+         IdleStrategy::None,
+         {keys::kDel}},
+        {"keys around a sequence",
+         {{0, "a\x1bOCb"}},
+         IdleStrategy::DosIdle,
+         {'a', keys::kRight, 'b'}},
         {"Escape then a letter", {{0, "\x1bx"}}, IdleStrategy::DosIdle, {'x'}},
         {"two Escapes: one", {{0, "\x1b\x1b"}}, IdleStrategy::DosIdle, {keys::kEscape}},
     };
@@ -178,7 +194,9 @@ TEST(DoorHost, WaitingNodeWakesTenTimesASecond) {
     struct Case {
         IdleStrategy idle;
         std::size_t maxWaits;  // in the 10 s before the key
-    } cases[] = {{IdleStrategy::DosIdle, 101}, {IdleStrategy::TopView, 101}, {IdleStrategy::None, 2000 + 101}};
+    } cases[] = {{IdleStrategy::DosIdle, 101},
+                 {IdleStrategy::TopView, 101},
+                 {IdleStrategy::None, 2000 + 101}};
     for (const auto& c : cases) {
         Rig rig;
         rig.line.arriveAt(10 * kSec, "k");
@@ -187,9 +205,11 @@ TEST(DoorHost, WaitingNodeWakesTenTimesASecond) {
         reader.setIdleStrategy(c.idle);
         EXPECT_EQ(reader.readKey(), 'k');
         EXPECT_LE(rig.line.waits.size(), c.maxWaits) << static_cast<int>(c.idle);
-        long shortWaits = std::count(rig.line.waits.begin(), rig.line.waits.end(), DoorHost::kPollWaitUs);
+        long shortWaits =
+            std::count(rig.line.waits.begin(), rig.line.waits.end(), DoorHost::kPollWaitUs);
         if (c.idle == IdleStrategy::None) {
-            EXPECT_EQ(shortWaits, DoorHost::kHogThreshold) << "short waits until the module counts as spinning";
+            EXPECT_EQ(shortWaits, DoorHost::kHogThreshold)
+                << "short waits until the module counts as spinning";
         } else {
             EXPECT_EQ(shortWaits, 0) << "no extra wait right after an idle call found nothing";
         }
@@ -208,7 +228,8 @@ TEST(DoorHost, InactivityRingsOnceThenEndsTheVisit) {
     for (std::size_t i = 0; i < rig.line.writes.size(); ++i)
         if (rig.line.writes[i] == "\a") bells.push_back(rig.line.writeTimes[i]);
     EXPECT_EQ(bells, std::vector<int64_t>{35 * kSec});
-    EXPECT_NE(host.writer().model().text(24).find("the visit ends for inactivity"), std::string::npos);
+    EXPECT_NE(host.writer().model().text(24).find("the visit ends for inactivity"),
+              std::string::npos);
     ASSERT_EQ(rig.log.size(), 1u);
     EXPECT_EQ(rig.log[0], "Zorvane 1.1 : visit ended after 30 seconds without a key");
 }
@@ -251,7 +272,8 @@ TEST(DoorHost, TimeLeftIsWarnedOfAMinuteAheadThenEndsTheVisit) {
         EXPECT_EQ(rig.clock.nowUs(), c.endsAt) << c.minutes;
         std::vector<int64_t> warnings;
         for (std::size_t i = 0; i < rig.line.writes.size(); ++i)
-            if (rig.line.writes[i].find("One minute of your time online is left.") != std::string::npos)
+            if (rig.line.writes[i].find("One minute of your time online is left.") !=
+                std::string::npos)
                 warnings.push_back(rig.line.writeTimes[i]);
         EXPECT_EQ(warnings, c.warnedAt ? std::vector<int64_t>{*c.warnedAt} : std::vector<int64_t>{})
             << c.minutes;
@@ -261,7 +283,9 @@ TEST(DoorHost, TimeLeftIsWarnedOfAMinuteAheadThenEndsTheVisit) {
             EXPECT_EQ(host.writer().model().at(10, 5).ch, 'A') << c.minutes;
             EXPECT_EQ(host.writer().model().at(10, 5).attr, 0x1E) << c.minutes;
         }
-        EXPECT_EQ(rig.log, std::vector<std::string>{"Zorvane 1.1 : visit ended when the caller's time ran out"})
+        EXPECT_EQ(
+            rig.log,
+            std::vector<std::string>{"Zorvane 1.1 : visit ended when the caller's time ran out"})
             << c.minutes;
     }
 }
@@ -281,8 +305,12 @@ TEST(DoorHost, OnATelnetLineOnlyKeysCountAndOutputIsEscaped) {
     EXPECT_EQ(rig.line.writes[0], TelnetFilter::initialOffer());
     EXPECT_EQ(rig.line.writes[1], "\xFF\xFC\x1F") << "WONT NAWS, unescaped";
     std::size_t before = rig.line.writes.size();
-    ASSERT_TRUE(telnet.writeAll("a\xFF" "b"));
-    EXPECT_EQ(rig.line.writes[before], "a\xFF\xFF" "b");
+    ASSERT_TRUE(
+        telnet.writeAll("a\xFF"
+                        "b"));
+    EXPECT_EQ(rig.line.writes[before],
+              "a\xFF\xFF"
+              "b");
 }
 
 TEST(DoorHost, CarrierLossEndsTheVisitAtOnce) {

@@ -1,9 +1,8 @@
 #include "door/drop_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,43 +47,56 @@ TEST(DropFile, ReadsFixturesAsTable) {
         std::optional<int> nodeHint;
         Expected want;
     } cases[] = {
-        {"door32_crlf/DOOR32.SYS", {},  // CR LF, trailing blanks, 12th line, Ctrl-Z
+        {"door32_crlf/DOOR32.SYS",
+         {},  // CR LF, trailing blanks, 12th line, Ctrl-Z
          {"DOOR32.SYS", "Ada Lovelace", "Countess", true, 3, 45, 2, 5}},
-        {"door32_lower", {},  // a directory; lower-case name, LF only, emulation 0,
-                              // Ctrl-Z right after the last value
+        {"door32_lower",
+         {},  // a directory; lower-case name, LF only, emulation 0,
+              // Ctrl-Z right after the last value
          {"DOOR32.SYS", "Charles Babbage", "Charles Babbage", false, 2, 546, 0, -1}},
-        {"door32_short/DOOR32.SYS", {},  // stops after the alias
+        {"door32_short/DOOR32.SYS",
+         {},  // stops after the alias
          {"DOOR32.SYS", "Grace", "Amazing", true, {}, {}, 2, -1}},
-        {"door_sys_52/DOOR.SYS", {},  // with a 9 KB conference list on line 23
+        {"door_sys_52/DOOR.SYS",
+         {},  // with a 9 KB conference list on line 23
          {"DOOR.SYS", "ALAN TURING", "ALANT", true, 5, 45, {}, {}}},
-        {"door_sys_31/DOOR.SYS", {},  // no alias line, NG
+        {"door_sys_31/DOOR.SYS",
+         {},  // no alias line, NG
          {"DOOR.SYS", "Edsger Dijkstra", "Edsger Dijkstra", false, 2, 30, {}, {}}},
-        {"dorinfo_sync/DORINFO1.DEF", {},  // all upper case, LF only
+        {"dorinfo_sync/DORINFO1.DEF",
+         {},  // all upper case, LF only
          {"DORINFO", "LINUS TORVALDS", "LINUS TORVALDS", true, 1, 60, {}, {}}},
-        {"dorinfo_enigma", {},  // lower-case name, first word repeated, graphics 2
+        {"dorinfo_enigma",
+         {},  // lower-case name, first word repeated, graphics 2
          {"DORINFO", "Radia", "Radia", true, 3, 90, {}, {}}},
         {"dorinfo_nodes", {}, {"DORINFO", "One Caller", "One Caller", true, 1, 15, {}, {}}},
         {"dorinfo_nodes", 2, {"DORINFO", "Two Caller", "Two Caller", true, 2, 15, {}, {}}},
         {"dorinfo_nodes", 10, {"DORINFO", "Ten Caller", "Ten Caller", true, 10, 15, {}, {}}},
         {"dorinfo_nodes", 7, {"DORINFO", "One Caller", "One Caller", true, 1, 15, {}, {}}},
         {"preference", 1, {"DOOR32.SYS", "From Door32", "D32", true, 1, 20, 2, -1}},
-        {"preference/door.sys", {}, {"DOOR.SYS", "From DoorSys", "From DoorSys", true, 1, 0, {}, {}}},
-        {"preference/DORINFO1.DEF", {},
+        {"preference/door.sys",
+         {},
+         {"DOOR.SYS", "From DoorSys", "From DoorSys", true, 1, 0, {}, {}}},
+        {"preference/DORINFO1.DEF",
+         {},
          {"DORINFO", "From Dorinfo", "From Dorinfo", true, 1, 5, {}, {}}},
-        {"fallback", {},  // a damaged DOOR32.SYS gives way to DOOR.SYS
+        {"fallback",
+         {},  // a damaged DOOR32.SYS gives way to DOOR.SYS
          {"DOOR.SYS", "Fallback Caller", "Fallback Caller", true, 4, 25, {}, {}}},
-        {"sniff/callinfo.txt", {},  // an unknown name: told apart by content
+        {"sniff/callinfo.txt",
+         {},  // an unknown name: told apart by content
          {"DOOR.SYS", "Edsger Dijkstra", "Edsger Dijkstra", false, 2, 30, {}, {}}},
     };
     for (const auto& c : cases) {
         std::string error;
-        const std::string row = std::string(c.path) + " hint " + std::to_string(c.nodeHint.value_or(-1));
+        const std::string row =
+            std::string(c.path) + " hint " + std::to_string(c.nodeHint.value_or(-1));
         expectDrop(readDropFile(kFixtures + c.path, error, c.nodeHint), error, c.want, row);
     }
 }
 
 class DropFileDir : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("zorvane-drop-" + std::to_string(::getpid()) + "-" +
@@ -158,26 +170,59 @@ TEST(DropFileParse, FieldsAsTable) {
         {"long name cut, next line intact", parseDoor32Sys,
          lines({{1, "2"}, {2, "4"}, {6, longName}, {7, "Al"}, {9, "12"}}, 11),
          std::string(kDropNameMax, 'N'), "Al", true, 12},
-        {"control bytes dropped from names", parseDoor32Sys,
+        {"control bytes dropped from names",
+         parseDoor32Sys,
          lines({{1, "2"}, {2, "4"}, {6, "Eve\x1b[2J\x07"}, {7, "\x1b[31mRed\x7f"}}, 11),
-         "Eve[2J", "[31mRed", true, {}},
-        {"emulation 3 is ANSI", parseDoor32Sys,
-         lines({{1, "2"}, {2, "4"}, {6, "Ann"}, {10, "3"}}, 11), "Ann", "Ann", true, {}},
+         "Eve[2J",
+         "[31mRed",
+         true,
+         {}},
+        {"emulation 3 is ANSI",
+         parseDoor32Sys,
+         lines({{1, "2"}, {2, "4"}, {6, "Ann"}, {10, "3"}}, 11),
+         "Ann",
+         "Ann",
+         true,
+         {}},
         {"negative time left is none", parseDoor32Sys,
          lines({{1, "2"}, {2, "4"}, {7, "Bo"}, {9, "-5"}}, 11), "Bo", "Bo", true, 0},
         {"DOOR.SYS RIP is ANSI", parseDoorSys,
          lines({{1, "COM0:"}, {10, "Cy"}, {19, "7"}, {20, "RIP"}}, 31), "Cy", "Cy", true, 7},
-        {"DOOR.SYS 7E is not ANSI", parseDoorSys,
-         lines({{1, "com3:"}, {10, "Di"}, {20, "7e"}}, 52), "Di", "Di", false, {}},
-        {"DOOR.SYS cut after its name", parseDoorSys, lines({{1, "COM1:"}, {10, "Ed"}}, 10), "Ed",
-         "Ed", true, {}},
-        {"DORINFO name joined", parseDorinfo, lines({{7, "Fay"}, {8, "Wray"}, {10, "0"}}, 13),
-         "Fay Wray", "Fay Wray", false, {}},
-        {"DORINFO repeat in any case", parseDorinfo, lines({{7, "Gus"}, {8, "GUS"}}, 12), "Gus",
-         "Gus", true, {}},
-        {"DORINFO joined name cut", parseDorinfo,
+        {"DOOR.SYS 7E is not ANSI",
+         parseDoorSys,
+         lines({{1, "com3:"}, {10, "Di"}, {20, "7e"}}, 52),
+         "Di",
+         "Di",
+         false,
+         {}},
+        {"DOOR.SYS cut after its name",
+         parseDoorSys,
+         lines({{1, "COM1:"}, {10, "Ed"}}, 10),
+         "Ed",
+         "Ed",
+         true,
+         {}},
+        {"DORINFO name joined",
+         parseDorinfo,
+         lines({{7, "Fay"}, {8, "Wray"}, {10, "0"}}, 13),
+         "Fay Wray",
+         "Fay Wray",
+         false,
+         {}},
+        {"DORINFO repeat in any case",
+         parseDorinfo,
+         lines({{7, "Gus"}, {8, "GUS"}}, 12),
+         "Gus",
+         "Gus",
+         true,
+         {}},
+        {"DORINFO joined name cut",
+         parseDorinfo,
          lines({{7, std::string(30, 'F')}, {8, std::string(30, 'L')}}, 12),
-         std::string(30, 'F') + " " + std::string(4, 'L'), "", true, {}},
+         std::string(30, 'F') + " " + std::string(4, 'L'),
+         "",
+         true,
+         {}},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -59,11 +59,11 @@ TEST(KeyRecognizer, PrefixesAsTable) {
         std::string_view bytes;
         bool prefix;
     } cases[] = {
-        {"\x1b", true},     {"\x1bO", true},    {"\x1b[", true},    {"\x1b[1", true},
-        {"\x1b[2", true},   {"\x1b[3", true},   {"\x1b[4", true},   {"", false},
+        {"\x1b", true},     {"\x1bO", true},   {"\x1b[", true},   {"\x1b[1", true},
+        {"\x1b[2", true},   {"\x1b[3", true},  {"\x1b[4", true},  {"", false},
         {"\x1b[3~", false},  // whole: recognised, not a prefix
-        {"\x1bOA", false},  {"\x1b[5", false},  {"\x1b[A", false},  {"\x1bOx", false},
-        {"\x1b[33", false}, {"O", false},       {"a", false},
+        {"\x1bOA", false},  {"\x1b[5", false}, {"\x1b[A", false}, {"\x1bOx", false},
+        {"\x1b[33", false}, {"O", false},      {"a", false},
     };
     for (const auto& c : cases) {
         std::string shown;

@@ -19,17 +19,21 @@ TEST(Options, GoodCommandLines) {
         std::vector<const char*> args;
         std::function<bool(const Options&)> holds;
     } cases[] = {
-        {{}, [](const Options& o) {
+        {{},
+         [](const Options& o) {
              return o.moduleDir == "./" && !o.dataDir && !o.logFile && o.node == 1 &&
-                    o.maxNodes == 1 && o.ansi && o.encoding == OutputEncoding::Auto &&
-                    !o.seed && o.pauseScale == 100 && o.idleTimeout == 300 && !o.telnet;
+                    o.maxNodes == 1 && o.ansi && o.encoding == OutputEncoding::Auto && !o.seed &&
+                    o.pauseScale == 100 && o.idleTimeout == 300 && !o.telnet;
          }},
-        {{"-m", "/bbs/doors/zorvane"}, [](const Options& o) { return o.moduleDir == "/bbs/doors/zorvane/"; }},
+        {{"-m", "/bbs/doors/zorvane"},
+         [](const Options& o) { return o.moduleDir == "/bbs/doors/zorvane/"; }},
         {{"--module-dir=/bbs/z/"}, [](const Options& o) { return o.moduleDir == "/bbs/z/"; }},
         {{"-m/bbs/z"}, [](const Options& o) { return o.moduleDir == "/bbs/z/"; }},
         {{"-d", "/bbs/data"}, [](const Options& o) { return o.dataDir == "/bbs/data/"; }},
-        {{"--log", "/var/log/z.log"}, [](const Options& o) { return o.logFile == "/var/log/z.log"; }},
-        {{"-N", "7", "--max-nodes", "32"}, [](const Options& o) { return o.node == 7 && o.maxNodes == 32; }},
+        {{"--log", "/var/log/z.log"},
+         [](const Options& o) { return o.logFile == "/var/log/z.log"; }},
+        {{"-N", "7", "--max-nodes", "32"},
+         [](const Options& o) { return o.node == 7 && o.maxNodes == 32; }},
         {{"--node", "auto"}, [](const Options& o) { return o.nodeAuto; }},
         {{"--user", "Ann Example", "--alias", "ann"},
          [](const Options& o) { return o.user == "Ann Example" && o.alias == "ann"; }},
@@ -96,7 +100,8 @@ TEST(Options, HelpVersionAndAnOverlongDataDirectory) {
     EXPECT_EQ(parse({"-h"}, o, error), ParseOutcome::Help);
     EXPECT_EQ(parse({"--version"}, o, error), ParseOutcome::Version);
     std::string tooLong(5000, 'd');
-    EXPECT_EQ(parse({"-d", tooLong.c_str()}, o, error), ParseOutcome::UsageError) << "does not fit the record";
+    EXPECT_EQ(parse({"-d", tooLong.c_str()}, o, error), ParseOutcome::UsageError)
+        << "does not fit the record";
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(ScreenRoom, OnlyATerminalSmallerThan80By24IsTold) {
         if (c.says == nullptr) {
             EXPECT_EQ(notice, "") << c.columns << " x " << c.rows;
         } else {
-            EXPECT_EQ(notice.rfind(c.says, 0), 0u) << c.columns << " x " << c.rows << ": " << notice;
+            EXPECT_EQ(notice.rfind(c.says, 0), 0u)
+                << c.columns << " x " << c.rows << ": " << notice;
             EXPECT_EQ(notice.find('\x1b'), std::string::npos) << "plain text";
         }
     }
@@ -40,12 +41,12 @@ TEST(ScreenRoom, TheCallerPlaysOnEnterOrTheVisitEndsAsAnyOther) {
         int64_t at;  // the clock when it answered
     } cases[] = {
         {"other keys wait for Enter",
-         [](ScriptedConnection& l) { l.arriveAt(1 * kSec, "x\x1b[A").arriveAt(3 * kSec, "\r"); }, 300, 0,
-         RoomAnswer::Play, 3 * kSec},
+         [](ScriptedConnection& l) { l.arriveAt(1 * kSec, "x\x1b[A").arriveAt(3 * kSec, "\r"); },
+         300, 0, RoomAnswer::Play, 3 * kSec},
         {"LF is Enter too", [](ScriptedConnection& l) { l.arriveAt(2 * kSec, "\n"); }, 0, 0,
          RoomAnswer::Play, 2 * kSec},
-        {"a hang-up", [](ScriptedConnection& l) { l.arriveAt(1 * kSec, "a").hangUpAt(4 * kSec); }, 300, 0,
-         RoomAnswer::HungUp, 4 * kSec},
+        {"a hang-up", [](ScriptedConnection& l) { l.arriveAt(1 * kSec, "a").hangUpAt(4 * kSec); },
+         300, 0, RoomAnswer::HungUp, 4 * kSec},
         {"no key within the limit", [](ScriptedConnection& l) { l.arriveAt(9 * kSec, "\r"); }, 5, 0,
          RoomAnswer::Idle, 5 * kSec},
         {"a signal", [](ScriptedConnection&) {}, 0, 15, RoomAnswer::Signal, 0},
@@ -55,7 +56,8 @@ TEST(ScreenRoom, TheCallerPlaysOnEnterOrTheVisitEndsAsAnyOther) {
         ScriptedConnection line(clock);
         c.script(line);
         int sig = c.signal;
-        RoomAnswer got = askForRoom(line, clock, "notice\r\n", c.idleSeconds, [sig] { return sig; });
+        RoomAnswer got =
+            askForRoom(line, clock, "notice\r\n", c.idleSeconds, [sig] { return sig; });
         EXPECT_EQ(got, c.answer) << c.row;
         EXPECT_EQ(clock.nowUs(), c.at) << c.row;
         EXPECT_EQ(line.written(), "notice\r\n") << c.row;

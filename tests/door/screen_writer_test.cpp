@@ -41,7 +41,9 @@ uint32_t codePoint(uint8_t ch) {
     return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
 }
 
-bool isBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
+bool isBlank(uint8_t ch) {
+    return ch == ' ' || ch == 0;
+}
 
 // What a terminal should draw for a non-blank cell: in CP437 mode the bytes
 // a terminal would act on go as '?'.
@@ -52,13 +54,15 @@ uint32_t shownAs(uint8_t ch, Encoding encoding) {
 
 // libvterm: a deferred-wrap terminal like xterm, written by others.
 class Vterm {
-public:
+  public:
     Vterm() : vt_(vterm_new(kRows, kColumns), vterm_free) {
         vterm_set_utf8(vt_.get(), 1);
         screen_ = vterm_obtain_screen(vt_.get());
         vterm_screen_reset(screen_, 1);
     }
-    void feed(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+    void feed(const std::string& bytes) {
+        vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+    }
 
     // Compares every cell with the model: the character, and the colours,
     // bright and blink where they show (a blank shows only its background).
@@ -82,11 +86,10 @@ public:
                            cell.attrs.blink == ((want.attr & 0x80) != 0);
                 }
                 if (!same && ++mismatches <= 5) {
-                    ADD_FAILURE() << "cell " << x << "," << y << ": model " << int(want.ch)
-                                  << "/" << std::hex << int(want.attr) << std::dec
-                                  << ", terminal U+" << std::hex << shown << " fg " << fg
-                                  << " bg " << bg << " bold " << cell.attrs.bold << " blink "
-                                  << cell.attrs.blink;
+                    ADD_FAILURE() << "cell " << x << "," << y << ": model " << int(want.ch) << "/"
+                                  << std::hex << int(want.attr) << std::dec << ", terminal U+"
+                                  << std::hex << shown << " fg " << fg << " bg " << bg << " bold "
+                                  << cell.attrs.bold << " blink " << cell.attrs.blink;
                 }
             }
         }
@@ -96,7 +99,7 @@ public:
         EXPECT_EQ(cursor.row + 1, model.cursorY());
     }
 
-private:
+  private:
     std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
     VTermScreen* screen_;
 };
@@ -104,16 +107,17 @@ private:
 // A terminal that wraps the moment column 80 is written, as SyncTERM and
 // ANSI.SYS do; just enough of one to see where characters land.
 class WrapAtOnceTerminal {
-public:
+  public:
     WrapAtOnceTerminal() { erase(1, 1, kColumns * kRows); }
 
     void feed(const std::string& utf8) {
         for (std::size_t i = 0; i < utf8.size();) {
             auto b = static_cast<uint8_t>(utf8[i]);
             if (b == 0x1B) {
-                std::size_t end = utf8.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
-                                                     "abcdefghijklmnopqrstuvwxyz{|}~",
-                                                     i + 2);
+                std::size_t end = utf8.find_first_of(
+                    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                    "abcdefghijklmnopqrstuvwxyz{|}~",
+                    i + 2);
                 csi(utf8.substr(i + 2, end - i - 2), utf8[end]);
                 i = end + 1;
             } else if (b == '\r') {
@@ -146,7 +150,7 @@ public:
     int scrolls = 0;
     int scrollsByWrap = 0;
 
-private:
+  private:
     static uint32_t decode(const std::string& s) {
         auto b = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
         if (s.size() == 1) return b(0);
@@ -173,7 +177,8 @@ private:
         }
     }
     void erase(int x, int y, int count) {
-        for (int i = 0; i < count; ++i) chars_[y - 1 + (x - 1 + i) / kColumns][(x - 1 + i) % kColumns] = ' ';
+        for (int i = 0; i < count; ++i)
+            chars_[y - 1 + (x - 1 + i) / kColumns][(x - 1 + i) % kColumns] = ' ';
     }
     void lineFeed() {
         if (y_ < kRows) {
@@ -239,8 +244,7 @@ const Script kScripts[] = {
           w.setColour(0x4C), print(w, "red on red");
       },
       [](ScreenWriter& w) { w.gotoXY(1, 1), w.setColour(0x07), print(w, "grey again    "); }}},
-    {"bold and blink turning off",
-     {[](ScreenWriter& w) {
+    {"bold and blink turning off", {[](ScreenWriter& w) {
          w.setColour(0x8F), print(w, "BLINK");
          w.setColour(0x0F), print(w, "bold");
          w.setColour(0x87), print(w, "blink");
@@ -282,8 +286,7 @@ const Script kScripts[] = {
           for (int y = 24; y >= 1; --y) w.gotoXY(1, y), w.clearToEol();
           w.gotoXY(1, 3);
       }}},
-    {"gotoXY, clamped",
-     {[](ScreenWriter& w) {
+    {"gotoXY, clamped", {[](ScreenWriter& w) {
          w.gotoXY(45, 5), w.setColour(0x0F), print(w, "   12");
          w.gotoXY(64, 5), print(w, "  340");
          w.gotoXY(0, 0), print(w, "A");
@@ -329,16 +332,17 @@ TEST_P(ScreenWriterScripts, TerminalsShowTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEncodings, ScreenWriterScripts,
-                         ::testing::Values(Encoding::Cp437, Encoding::Utf8),
-                         [](const auto& info) {
+                         ::testing::Values(Encoding::Cp437, Encoding::Utf8), [](const auto& info) {
                              return info.param == Encoding::Cp437 ? "Cp437" : "Utf8";
                          });
 
 std::vector<std::string> sgrSequences(const std::string& bytes) {
     std::vector<std::string> found;
-    for (std::size_t i = bytes.find('\x1b'); i != std::string::npos; i = bytes.find('\x1b', i + 1)) {
+    for (std::size_t i = bytes.find('\x1b'); i != std::string::npos;
+         i = bytes.find('\x1b', i + 1)) {
         std::size_t end = bytes.find_first_of("CHJKm", i);
-        if (end != std::string::npos && bytes[end] == 'm') found.push_back(bytes.substr(i, end - i + 1));
+        if (end != std::string::npos && bytes[end] == 'm')
+            found.push_back(bytes.substr(i, end - i + 1));
     }
     return found;
 }
@@ -355,14 +359,23 @@ TEST_P(ScreenWriterScripts, RandomOperationsStayInStep) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
         for (int op = below(40); op > 0; --op) {
             switch (below(10)) {
-                case 0: writer.setColour(static_cast<uint8_t>(below(256))); break;
-                case 1: writer.gotoXY(below(84) - 1, below(28) - 1); break;
-                case 2: writer.clearToEol(); break;
-                case 3: writer.put(below(8) == 0 ? '\n' : '\r'); break;
+                case 0:
+                    writer.setColour(static_cast<uint8_t>(below(256)));
+                    break;
+                case 1:
+                    writer.gotoXY(below(84) - 1, below(28) - 1);
+                    break;
+                case 2:
+                    writer.clearToEol();
+                    break;
+                case 3:
+                    writer.put(below(8) == 0 ? '\n' : '\r');
+                    break;
                 case 4:
                     if (below(20) == 0) writer.put('\f');
                     break;
-                default: writer.put(static_cast<uint8_t>(below(8) == 0 ? below(256) : 'a' + below(26)));
+                default:
+                    writer.put(static_cast<uint8_t>(below(8) == 0 ? below(256) : 'a' + below(26)));
             }
         }
         std::string bytes = writer.render();
@@ -458,12 +471,19 @@ TEST(ScreenWriter, PlainModeSendsTextOnly) {
         std::string expected;
     };
     const Case cases[] = {
-        {Encoding::Cp437, "A?B\xDB\r\n\x0C" "C\rD"},
-        {Encoding::Utf8, "A\xE2\x86\x90" "B\xE2\x96\x88\r\n\x0C" "C\rD"},
+        {Encoding::Cp437,
+         "A?B\xDB\r\n\x0C"
+         "C\rD"},
+        {Encoding::Utf8,
+         "A\xE2\x86\x90"
+         "B\xE2\x96\x88\r\n\x0C"
+         "C\rD"},
     };
     for (const Case& c : cases) {
         ScreenWriter writer(c.encoding, false);
-        writer.setColour(0x1F), print(writer, "A\x1b" "B\xDB\n");
+        writer.setColour(0x1F), print(writer,
+                                      "A\x1b"
+                                      "B\xDB\n");
         writer.gotoXY(10, 10), writer.clearToEol(), print(writer, "\fC\rD");
         EXPECT_EQ(writer.render(), c.expected);
         EXPECT_EQ(writer.render(), "");

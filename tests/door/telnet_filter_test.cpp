@@ -7,8 +7,8 @@
 namespace zorvane::door {
 namespace {
 
-const std::string IAC = "\xff", SE = "\xf0", NOP = "\xf1", GA = "\xf9", SB = "\xfa",
-                  WILL = "\xfb", WONT = "\xfc", DO = "\xfd", DONT = "\xfe";
+const std::string IAC = "\xff", SE = "\xf0", NOP = "\xf1", GA = "\xf9", SB = "\xfa", WILL = "\xfb",
+                  WONT = "\xfc", DO = "\xfd", DONT = "\xfe";
 const std::string ECHO(1, '\x01'), SGA(1, '\x03'), BINARY(1, '\x00'), TTYPE(1, '\x18'),
     NAWS(1, '\x1f'), NUL(1, '\0');
 
@@ -21,7 +21,10 @@ struct StreamCase {
 
 const StreamCase kStreams[] = {
     {"plain keys", "abc", "abc", ""},
-    {"IAC IAC is the byte 0xFF", "a" + IAC + IAC + "b", "a\xff" "b", ""},
+    {"IAC IAC is the byte 0xFF", "a" + IAC + IAC + "b",
+     "a\xff"
+     "b",
+     ""},
     {"CR NUL is one Enter", "a\r" + NUL + "b", "a\rb", ""},
     {"CR LF is one Enter", "a\r\nb", "a\rb", ""},
     {"lone CR is one Enter", "a\rb", "a\rb", ""},
@@ -45,13 +48,13 @@ const StreamCase kStreams[] = {
      IAC + DONT + NAWS + IAC + DONT + TTYPE},
     {"DO of other options is refused", IAC + DO + BINARY + IAC + DO + TTYPE, "",
      IAC + WONT + BINARY + IAC + WONT + TTYPE},
-    {"each request is refused once", IAC + DO + NAWS + IAC + WILL + NAWS + IAC + DO + NAWS +
-                                         IAC + WILL + NAWS,
-     "", IAC + WONT + NAWS + IAC + DONT + NAWS},
+    {"each request is refused once",
+     IAC + DO + NAWS + IAC + WILL + NAWS + IAC + DO + NAWS + IAC + WILL + NAWS, "",
+     IAC + WONT + NAWS + IAC + DONT + NAWS},
     {"refusals are never answered",
      IAC + WONT + ECHO + IAC + DONT + ECHO + IAC + WONT + NAWS + IAC + DONT + SGA, "", ""},
-    {"keys between negotiations survive",
-     "q" + IAC + DO + TTYPE + "w" + IAC + WONT + SGA + "e", "qwe", IAC + WONT + TTYPE},
+    {"keys between negotiations survive", "q" + IAC + DO + TTYPE + "w" + IAC + WONT + SGA + "e",
+     "qwe", IAC + WONT + TTYPE},
 };
 
 std::pair<std::string, std::string> feedInPieces(const std::string& input,

@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kSeed = 4242;
 
 const std::map<std::string, std::string> kSettings = {
-    {"OperatingSystem", "0"}, {"StartCredit", "100"}, {"MinimumCredit", "10"},
+    {"OperatingSystem", "0"}, {"StartCredit", "100"},   {"MinimumCredit", "10"},
     {"MaximumCredit", "50"},  {"MaximumToWin", "5000"}, {"ResetMachine", "No"},
     {"AliasMode", "No"},
 };
@@ -79,9 +79,10 @@ std::vector<std::string> differences(const ScreenModel& want, const PtyHarness& 
             bool wantBlank = w.ch == ' ' || w.ch == 0;
             bool gotBlank = got.ch == " ";
             uint8_t gotAttr = attributeOf(got);
-            bool same = wantBlank && gotBlank
-                            ? (w.attr & 0x70) == (gotAttr & 0x70)  // a blank shows only its background
-                            : wantCh == got.ch && w.attr == gotAttr;
+            bool same =
+                wantBlank && gotBlank
+                    ? (w.attr & 0x70) == (gotAttr & 0x70)  // a blank shows only its background
+                    : wantCh == got.ch && w.attr == gotAttr;
             if (!same && out.size() < 40) {
                 char line[96];
                 std::snprintf(line, sizeof line, "%d,%d want '%s' %02X got '%s' %02X", x, y,
@@ -101,8 +102,8 @@ TEST(GameE2E, AVisitLooksAsTheModuleDrawsIt) {
 
     struct Stop {
         const char* name;
-        std::string keys;      // typed on arrival at this stop
-        const char* showing;   // text that says the stop is reached
+        std::string keys;     // typed on arrival at this stop
+        const char* showing;  // text that says the stop is reached
     };
     const Stop stops[] = {
         {"title", "", "Press [ENTER] to continue"},

@@ -1,6 +1,5 @@
 // The pseudo-terminal and libvterm behind the end-to-end tests.
 #include "tests/e2e/pty_harness.h"
-#include "tests/e2e/utf8.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,6 +13,8 @@
 
 #include <cstring>
 #include <stdexcept>
+
+#include "tests/e2e/utf8.h"
 
 namespace zorvane::e2e {
 
@@ -71,7 +72,8 @@ void PtyHarness::start(const std::vector<std::string>& args, const std::vector<s
     if (const char* home = std::getenv("HOME")) envStrings.push_back(std::string("HOME=") + home);
     for (const auto& e : env) {
         std::string name = e.substr(0, e.find('='));
-        std::erase_if(envStrings, [&](const std::string& have) { return have.rfind(name + "=", 0) == 0; });
+        std::erase_if(envStrings,
+                      [&](const std::string& have) { return have.rfind(name + "=", 0) == 0; });
         envStrings.push_back(e);
     }
     std::vector<char*> argv, envp;
@@ -140,7 +142,8 @@ ScreenCell PtyHarness::cell(int x, int y) const {
     VTermScreenCell c{};
     vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1}, &c);
     ScreenCell out;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) appendUtf8(c.chars[i], out.ch);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
+        appendUtf8(c.chars[i], out.ch);
     if (out.ch.empty()) out.ch.push_back(' ');
     out.fg = colourIndex(c.fg, true);
     out.bg = colourIndex(c.bg, false);
@@ -169,7 +172,8 @@ std::optional<std::pair<int, int>> PtyHarness::find(std::string_view text) const
         for (int x = 0; x < cols_; ++x) {
             std::size_t at = 0;
             int cx = x;
-            while (at < text.size() && cx < cols_ && text.compare(at, cells[cx].size(), cells[cx]) == 0) {
+            while (at < text.size() && cx < cols_ &&
+                   text.compare(at, cells[cx].size(), cells[cx]) == 0) {
                 at += cells[cx].size();
                 ++cx;
             }
@@ -196,7 +200,9 @@ std::optional<int> PtyHarness::waitForExit(std::chrono::milliseconds timeout) {
     }
 }
 
-void PtyHarness::signal(int sig) { ::kill(pid_, sig); }
+void PtyHarness::signal(int sig) {
+    ::kill(pid_, sig);
+}
 
 void PtyHarness::hangUp() {
     if (master_ >= 0) ::close(master_);

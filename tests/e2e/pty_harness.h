@@ -29,7 +29,7 @@ struct ScreenCell {
 };
 
 class PtyHarness {
-public:
+  public:
     explicit PtyHarness(int rows = 24, int cols = 80);
     ~PtyHarness();  // kills the program if it still runs
     PtyHarness(const PtyHarness&) = delete;
@@ -68,7 +68,7 @@ public:
     int bells() const { return bells_; }
     const std::string& output() const { return output_; }
 
-private:
+  private:
     bool pump(int timeoutMs);
     static int onBell(void* user);
 

@@ -160,7 +160,8 @@ TEST(StartupE2E, EveryEndGivesTheTerminalItsOwnColoursBack) {
         void (*end)(PtyHarness&);
     } cases[] = {
         {"Escape", [](PtyHarness& p) { p.send("\x1b"); }},
-        {"Quit", [](PtyHarness& p) {
+        {"Quit",
+         [](PtyHarness& p) {
              p.send("iq");
              if (p.waitForText("ENTER")) p.send("\r");
          }},
@@ -183,7 +184,8 @@ TEST(StartupE2E, ATooSmallTerminalIsToldBeforeTheGame) {
                                scratch.path + "/ZORVANE.INI");
     PtyHarness pty(20, 60);
     pty.start({"-m", scratch.path, "-E", "utf8", "--pause-scale", "0"});
-    ASSERT_TRUE(pty.waitForText("Your screen is 60 x 20; Zorvane needs 80 x 24.")) << pty.screenText();
+    ASSERT_TRUE(pty.waitForText("Your screen is 60 x 20; Zorvane needs 80 x 24."))
+        << pty.screenText();
     pty.settle(200ms);
     EXPECT_FALSE(pty.find("ENTER")) << "the game waits for the caller's answer";
     pty.send("\r");
@@ -194,13 +196,16 @@ TEST(StartupE2E, InactivityEndsTheVisitWithANotice) {
     ScratchDir scratch;
     const std::string& dir = scratch.path;
     PtyHarness pty;
-    pty.start({"-m", dir, "-E", "utf8", "--idle-timeout", "1", "--log", dir + "/ZORVANE.LOG", "-N", "4"});
+    pty.start(
+        {"-m", dir, "-E", "utf8", "--idle-timeout", "1", "--log", dir + "/ZORVANE.LOG", "-N", "4"});
     auto status = pty.waitForExit(5s);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_TRUE(pty.find("No key for 1 second: the visit ends for inactivity.")) << pty.screenText();
+    EXPECT_TRUE(pty.find("No key for 1 second: the visit ends for inactivity."))
+        << pty.screenText();
     expectCooked(pty);
-    EXPECT_NE(slurp(dir + "/ZORVANE.LOG").find("node 4  Zorvane 1.1 : visit ended after 1 second without a key"),
+    EXPECT_NE(slurp(dir + "/ZORVANE.LOG")
+                  .find("node 4  Zorvane 1.1 : visit ended after 1 second without a key"),
               std::string::npos);
 }
 

@@ -211,7 +211,8 @@ TEST(TelnetE2E, NoNodeForTheCallerIsToldToThemAndToStderr) {
     for (const auto& c : cases) {
         Scratch scratch;
         std::string moduleDir = c.missingDir ? scratch.dir + "missing/" : scratch.dir;
-        int held = ::open((scratch.dir + "ZORVANE.N1.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        int held =
+            ::open((scratch.dir + "ZORVANE.N1.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(held, 0) << c.row;
         ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0) << c.row;
         LoopbackPair line;
@@ -226,7 +227,8 @@ TEST(TelnetE2E, NoNodeForTheCallerIsToldToThemAndToStderr) {
         ASSERT_TRUE(caller.waitForClose()) << c.row;
         auto status = door.waitExit(5s);
         ASSERT_TRUE(status) << c.row;
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << c.row << " " << *status;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status)
+            << c.row << " " << *status;
         EXPECT_EQ(caller.raw(), c.toCaller) << c.row;
         EXPECT_NE(scratch.read("err.txt").find(c.onStderr), std::string::npos)
             << c.row << ": " << scratch.read("err.txt");

@@ -12,11 +12,11 @@ using testing::TestHost;
 TEST(MachineConfig, ReadsTheSevenKeysInOrder) {
     TestHost host;
     loadMachineConfig(host, "/m/ZORVANE.INI");
-    EXPECT_EQ(host.iniReads,
-              (std::vector<std::string>{"/m/ZORVANE.INI|OperatingSystem", "/m/ZORVANE.INI|StartCredit",
-                                        "/m/ZORVANE.INI|MinimumCredit", "/m/ZORVANE.INI|MaximumCredit",
-                                        "/m/ZORVANE.INI|MaximumToWin", "/m/ZORVANE.INI|ResetMachine",
-                                        "/m/ZORVANE.INI|AliasMode"}));
+    EXPECT_EQ(host.iniReads, (std::vector<std::string>{
+                                 "/m/ZORVANE.INI|OperatingSystem", "/m/ZORVANE.INI|StartCredit",
+                                 "/m/ZORVANE.INI|MinimumCredit", "/m/ZORVANE.INI|MaximumCredit",
+                                 "/m/ZORVANE.INI|MaximumToWin", "/m/ZORVANE.INI|ResetMachine",
+                                 "/m/ZORVANE.INI|AliasMode"}));
 }
 
 TEST(MachineConfig, ConversionsAsTable) {
@@ -25,17 +25,18 @@ TEST(MachineConfig, ConversionsAsTable) {
         int16_t number;
         bool flag;
     } cases[] = {
-        {"Yes", 0, true},     {"yes", 0, false},     {"YES", 0, false},   {"Y", 0, false},
-        {"1", 1, false},      {"On", 0, false},      {"Yes!!", 0, false}, {"123456", 12345, false},
-        {"12ab", 12, false},  {"abc", 0, false},     {"-5", -5, false},   {"", 0, false},
-        {nullptr, 0, false},  {" 42", 42, false},    {"99999", 32767, false},
-        {"-9999", -9999, false}, {"32768", 32767, false}, {"40000", 32767, false},
+        {"Yes", 0, true},        {"yes", 0, false},        {"YES", 0, false},
+        {"Y", 0, false},         {"1", 1, false},          {"On", 0, false},
+        {"Yes!!", 0, false},     {"123456", 12345, false}, {"12ab", 12, false},
+        {"abc", 0, false},       {"-5", -5, false},        {"", 0, false},
+        {nullptr, 0, false},     {" 42", 42, false},       {"99999", 32767, false},
+        {"-9999", -9999, false}, {"32768", 32767, false},  {"40000", 32767, false},
     };
     for (const auto& c : cases) {
         TestHost host;
         if (c.value) {
-            for (const char* key : {"OperatingSystem", "StartCredit", "MinimumCredit", "MaximumCredit",
-                                    "MaximumToWin", "ResetMachine", "AliasMode"})
+            for (const char* key : {"OperatingSystem", "StartCredit", "MinimumCredit",
+                                    "MaximumCredit", "MaximumToWin", "ResetMachine", "AliasMode"})
                 host.iniValues[key] = c.value;
         }
         MachineConfig config = loadMachineConfig(host, "ZORVANE.INI");

@@ -22,7 +22,7 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 class TestHost : public Host {
-public:
+  public:
     TestHost();
 
     // --- script -----------------------------------------------------------
@@ -56,7 +56,7 @@ public:
 
     // --- the world --------------------------------------------------------
     ScreenModel screen;
-    uint64_t clockMs = 0;  // advanced by the interval wait, INT 15h AH=83h
+    uint64_t clockMs = 0;                          // advanced by the interval wait, INT 15h AH=83h
     std::map<std::string, std::string> iniValues;  // by key, exact case
     std::map<std::string, std::string> environment;
     std::deque<int> randValues;  // given out first; then a seeded generator
@@ -93,11 +93,11 @@ public:
     KeyHandler handler = nullptr;
     void* handlerContext = nullptr;
 
-protected:
+  protected:
     void hostWrite(std::string_view text) override;
     void hostLogLine(int level, std::string_view line) override;
 
-private:
+  private:
     struct Item {
         enum Kind { Byte, Gap, Hook } kind;
         int value;

@@ -22,7 +22,8 @@ TEST(ColourWriter, ItemsAsTable) {
         {"red background", "@X4C", {"setColour 4C"}},
         {"blink bit", "@X84", {"setColour 84"}},
         {"plain bytes pass", "a\n\xDB", {"putChar 61", "putChar 0A", "putChar DB"}},
-        {"lower-case foreground keeps the earlier half", "@X1E@X2e",
+        {"lower-case foreground keeps the earlier half",
+         "@X1E@X2e",
          {"setColour 1E", "setColour 2E"}},
         {"screen clear", "@X1E@CLS@", {"setColour 1E", "print \f", "setColour 1E"}},
         {"broken clear swallows four", "@X1E@CLXy", {"setColour 1E", "setColour 1E", "putChar 79"}},
@@ -43,8 +44,8 @@ TEST(ColourWriter, WaitCodesWaitForEnterAndEcho) {
     TestHost host;
     host.keys("x\ry\r");
     writeColoured(host, "\x01\x01");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"waitKeyFrom", "putChar 0D", "waitKeyFrom",
-                                                    "putChar 0D"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"waitKeyFrom", "putChar 0D", "waitKeyFrom", "putChar 0D"}));
 }
 
 TEST(ColourWriter, AtSignIsNeverShown) {

@@ -51,7 +51,7 @@ TEST(IdleStrategy, RegisterBlocksAndOrderPerSetting) {
 
 // A multitasker that hands back what it likes in the other registers.
 class ClobberingHost : public TestHost {
-public:
+  public:
     void hostInterrupt(int number, Registers& regs) override {
         TestHost::hostInterrupt(number, regs);
         if (number == 0x15) regs.bx = static_cast<uint16_t>(regs.bx + 1);

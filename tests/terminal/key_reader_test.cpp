@@ -30,7 +30,10 @@ TEST(KeyReader, DecodesAsTable) {
         {"lower-case letter", "\x1b[a", {'a'}},
         {"digit, then the rest as keys", "\x1b[3~", {'3', '~'}},
         {"ESC then another character", "\x1bOx", {'O', 'x'}},
-        {"two ESC give one", "\x1b\x1b" "a", {keys::kEscape, 'a'}},
+        {"two ESC give one",
+         "\x1b\x1b"
+         "a",
+         {keys::kEscape, 'a'}},
         {"0x80 widens with its sign", "\x80", {static_cast<int16_t>(0xFF80)}},
         {"0xFF widens with its sign", "\xff", {-1}},
         {"Enter", "\r", {keys::kEnter}},
