@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
+# Later diffs carry behaviour only: the tree stays as clang-format leaves it.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 jobs=$(nproc)
 for variant in plain sanitize; do
   dir=BUILD-test-$variant
