@@ -1,15 +1,12 @@
 // The line to the caller: read what is waiting, write, wait for input with a
 // time limit, and notice a hang-up. A file-descriptor side for terminals,
-// pipes and sockets, and a scripted side that tests drive on a virtual clock.
+// pipes and sockets, and telnet spoken on top of another line.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "door/clock.h"
 #include "door/telnet_filter.h"
 
 namespace zorvane::door {
@@ -72,41 +69,6 @@ class TelnetConnection : public Connection {
     Connection& line_;
     TelnetFilter filter_;
     std::string raw_, replies_, escaped_;
-};
-
-// Bytes that arrive at set moments of a virtual clock, and a hang-up. A wait
-// moves the clock to the next arrival or by the whole timeout.
-class ScriptedConnection : public Connection {
-  public:
-    explicit ScriptedConnection(VirtualClock& clock) : clock_(clock) {}
-
-    ScriptedConnection& arriveAt(int64_t us, std::string_view bytes);
-    ScriptedConnection& hangUpAt(int64_t us);
-    // Writes fail (as with EPIPE) from this moment on.
-    ScriptedConnection& breakWritesAt(int64_t us);
-
-    ReadStatus readAvailable(std::string& into) override;
-    bool writeAll(std::string_view bytes) override;
-    bool waitReadable(int64_t timeoutUs) override;
-
-    // Every write as it was made, and all of them joined.
-    std::vector<std::string> writes;
-    std::vector<int64_t> writeTimes;  // the clock at each write
-    std::string written() const;
-    // The timeout of every wait, in order.
-    std::vector<int64_t> waits;
-    int readsAfterClose = 0;
-
-  private:
-    struct Event {
-        int64_t at;
-        bool hangUp;
-        std::string bytes;
-    };
-    VirtualClock& clock_;
-    std::deque<Event> events_;  // in time order
-    bool closed_ = false;
-    int64_t breakWritesAt_ = -1;
 };
 
 }  // namespace zorvane::door

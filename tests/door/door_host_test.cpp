@@ -14,9 +14,13 @@
 
 #include "terminal/idle.h"
 #include "terminal/key_reader.h"
+#include "tests/support/scripted_connection.h"
 
 namespace zorvane::door {
 namespace {
+
+using testing::ScriptedConnection;
+using testing::VirtualClock;
 
 constexpr int64_t kMs = 1000;
 constexpr int64_t kSec = 1'000'000;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scripted_connection.h"
+
 namespace zorvane::door {
 namespace {
+
+using testing::ScriptedConnection;
+using testing::VirtualClock;
 
 constexpr int64_t kSec = 1'000'000;
 
