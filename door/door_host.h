@@ -1,8 +1,5 @@
-// The door host: runs the module for one caller over a Connection. Output
-// goes through the screen writer into one buffer, written once per screen;
-// input is read in blocks, extended keys are recognised and handed to the
-// module's hook; every wait also watches the inactivity limit, a hang-up and
-// the termination signals, and ends the visit when one of them says so.
+// The door host: runs the module for one caller over a Connection, and the
+// settings it is started with.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +11,14 @@
 
 #include "door/clock.h"
 #include "door/connection.h"
+#include "door/door_output.h"
 #include "door/dos_services.h"
 #include "door/encoding.h"
+#include "door/input_stage.h"
 #include "door/screen_writer.h"
+#include "door/visit_end.h"
+#include "door/visit_limits.h"
 #include "host/host.h"
-#include "host/type_ahead.h"
 
 namespace zorvane::door {
 
@@ -40,9 +40,10 @@ struct DoorSettings {
     bool localTerminal = false;
 };
 
-// Why the host, not the module, ended the visit.
-enum class EndReason { None, Inactivity, TimeUp, CarrierLost, Signal };
-
+// The Host the module runs on at a BBS. It wires three stages to the line
+// and the clock: input (InputStage), the visit's limits (VisitLimits) and
+// output (DoorOutput). wait() is the one place the door waits; it ends
+// the visit on a signal, a hang-up or a limit, with the texts of visit_end.
 class DoorHost : public Host, private DosMachine {
   public:
     // Waits up to this long for a byte when a poll finds nothing, so that
@@ -54,15 +55,6 @@ class DoorHost : public Host, private DosMachine {
     static constexpr long kHogThreshold = 2000;
     // The longest an idle call, or a spinning poll, gives away.
     static constexpr int64_t kIdleWaitUs = 100'000;
-    // How long the start of a sequence (ESC, ESC O, ESC [ 3) is held back
-    // from the module while the rest may still be on its way.
-    static constexpr int64_t kPrefixHoldUs = 100'000;
-    // The bell rings this long before the inactivity limit.
-    static constexpr int64_t kBellBeforeUs = 10'000'000;
-    // The caller is told this long before the time left runs out.
-    static constexpr int64_t kTimeWarningUs = 60'000'000;
-    // Bytes kept unread at most; a flood beyond it is dropped.
-    static constexpr std::size_t kMaxBufferedInput = 64 * 1024;
 
     DoorHost(Connection& connection, Clock& clock, const DoorSettings& settings);
 
@@ -72,17 +64,17 @@ class DoorHost : public Host, private DosMachine {
     std::function<int()> signalPending = [] { return 0; };
 
     // Brings the caller's screen up to date: one write.
-    void flush();
+    void flush() { output_.flush(); }
     // The last flush of a visit: the screen, then the terminal's own colours.
-    void finish();
+    void finish() { output_.finish(); }
     EndReason endReason() const { return endReason_; }
-    const ScreenWriter& writer() const { return writer_; }
+    const ScreenWriter& writer() const { return output_.writer(); }
 
     // --- Host -------------------------------------------------------------
-    void hostPutChar(uint8_t ch) override;
-    void hostSetColour(uint8_t attr) override;
-    void hostGotoXY(int x, int y) override;
-    void hostClearToEol() override;
+    void hostPutChar(uint8_t ch) override { output_.put(ch); }
+    void hostSetColour(uint8_t attr) override { output_.setColour(attr); }
+    void hostGotoXY(int x, int y) override { output_.gotoXY(x, y); }
+    void hostClearToEol() override { output_.clearToEol(); }
     int hostPollKey() override;
     int hostWaitKeyFrom(const char* keys) override;
     void hostInstallHandler(int kind, KeyHandler handler, void* context) override;
@@ -97,58 +89,41 @@ class DoorHost : public Host, private DosMachine {
     const char* moduleDirectory() const override { return moduleDir_.c_str(); }
 
   protected:
-    void hostWrite(std::string_view text) override;
+    void hostWrite(std::string_view text) override { output_.write(text); }
     void hostLogLine(int level, std::string_view line) override;
 
   private:
     // DosMachine
     void intervalWait(uint32_t milliseconds) override;
-    bool storeKey(uint8_t ch) override;
+    bool storeKey(uint8_t ch) override { return input_.storeLocalKey(ch); }
     void giveIdleTime() override;
 
     // The one place that waits: flushes, then waits up to timeoutUs
-    // (negative: no limit) or until more than returnAbove bytes are
-    // buffered. Ends the visit on a signal, a hang-up or inactivity.
+    // (negative: no limit) or until more than returnAbove line bytes are
+    // buffered. Ends the visit on a signal, a hang-up or a limit.
     // True when it returned for input.
     bool wait(int64_t timeoutUs, std::size_t returnAbove);
-    // Reads what is waiting into the input buffer, without blocking.
+    // Reads what is waiting into the input stage, without blocking.
     void pump();
+    // Ends the visit if something says so; rings and warns on the way.
     void checkEnds();
-    // When checkEnds next has something to do, on the clock; INT64_MAX: never.
-    int64_t nextTimerUs() const;
-    // One line on the bottom row; unless it is the last of the visit, the
-    // module's cursor and colour are put back.
-    void showNotice(std::string_view text, bool last);
-    [[noreturn]] void endVisit(EndReason reason, const std::string& logText);
-    void writeDirect(std::string_view bytes);
-    int takeInputByte();
+    [[noreturn]] void endVisit(EndReason reason);
 
     Connection& connection_;
     Clock& clock_;
-    ScreenWriter writer_;
-    bool dirty_ = false;
-    std::string input_;
-    TypeAheadBuffer typeAhead_;
-    bool lost_ = false;
+    DoorOutput output_;
+    InputStage input_;
+    VisitLimits limits_;
+    std::string readBuffer_;
     EndReason endReason_ = EndReason::None;
 
     int pauseScale_;
-    int64_t idleLimitUs_;
-    int64_t lastInputUs_;
-    bool bellRung_ = false;
-    int64_t timeUpAtUs_ = -1;  // -1: no time limit
-    bool timeWarned_ = false;
     long emptyPolls_ = 0;
     bool idleFoundNothing_ = false;
-    int64_t prefixSinceUs_ = -1;
-    // The last key handed out was ESC: the module is in its ESC wait and
-    // must get the next byte as it comes, not held back.
-    bool gaveEscape_ = false;
 
     KeyHandler hook_ = nullptr;
     void* hookContext_ = nullptr;
     std::mt19937 rng_;
-    bool localTerminal_;
 
     CurrentUser user_{};
     SystemConfig system_{};
