@@ -67,6 +67,8 @@ class DoorHost : public Host, private DosMachine {
     void flush() { output_.flush(); }
     // The last flush of a visit: the screen, then the terminal's own colours.
     void finish() { output_.finish(); }
+    // Bytes that are no drawing, such as a plain notice before the game.
+    void writeDirect(std::string_view bytes) { output_.writeDirect(bytes); }
     EndReason endReason() const { return endReason_; }
     const ScreenWriter& writer() const { return output_.writer(); }
 

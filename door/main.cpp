@@ -31,7 +31,6 @@
 #include "door/version.h"
 #include "files/node_activity.h"
 #include "game/module.h"
-#include "host/version.h"
 
 using namespace zorvane;
 using namespace zorvane::door;
@@ -132,39 +131,24 @@ int runDoor(const Options& options, int argc, char** argv) {
     // A broken line here shows up at the first screen, as any hang-up does.
     if (options.telnet) telnetLine.start();
 
-    // A BBS pty is sized to the caller's screen: one too small for the game
-    // hears why before the first screen wraps into rubble.
-    if (std::optional<TerminalSize> size = socket ? std::nullopt : terminalSize(outFd)) {
-        if (std::string notice = roomNotice(*size); !notice.empty()) {
-            const std::string product = std::string("Zorvane ") + kVersion + " : ";
-            switch (askForRoom(line, clock, notice, options.idleTimeout, pendingSignal)) {
-                case RoomAnswer::Play:
-                    break;
-                case RoomAnswer::HungUp:
-                    log.write(product + "caller hung up");
-                    terminal.restore();
-                    return 0;
-                case RoomAnswer::Idle:
-                    log.write(product + "visit ended after " + std::to_string(options.idleTimeout) +
-                              " seconds without a key");
-                    terminal.restore();
-                    return 0;
-                case RoomAnswer::Signal:
-                    log.write(product + "visit ended by SIG" + sigabbrev_np(pendingSignal()));
-                    reraise(pendingSignal());
-            }
-        }
-    }
-
     DoorHost host(line, clock, settings);
     host.logSink = [&log](std::string_view line) { log.write(line); };
     host.signalPending = [] { return pendingSignal(); };
 
+    // A BBS pty is sized to the caller's screen: one too small for the game
+    // hears why before the first screen wraps into rubble.
+    bool play = true;
+    if (std::optional<TerminalSize> size = socket ? std::nullopt : terminalSize(outFd))
+        if (std::string notice = roomNotice(*size); !notice.empty())
+            play = askForRoom(host, notice);
+
     try {
-        moduleEntry(host, argc, argv);
-        // The module did not leave by itself: its slot would go on saying
-        // the caller plays. No score is recorded for such a visit.
-        if (host.endReason() != EndReason::None) writeNodeActivity(host, "");
+        if (play) {
+            moduleEntry(host, argc, argv);
+            // The module did not leave by itself: its slot would go on saying
+            // the caller plays. No score is recorded for such a visit.
+            if (host.endReason() != EndReason::None) writeNodeActivity(host, "");
+        }
         host.finish();
     } catch (const std::exception& e) {
         host.finish();

@@ -26,24 +26,14 @@ std::string roomNotice(TerminalSize size) {
            ".\r\nMake it larger and press Enter, or press Enter to play.\r\n";
 }
 
-RoomAnswer askForRoom(Connection& line, Clock& clock, const std::string& notice, int idleSeconds,
-                      const std::function<int()>& signalPending) {
-    if (!line.writeAll(notice)) return RoomAnswer::HungUp;
-    const int64_t limitUs = static_cast<int64_t>(idleSeconds) * 1'000'000;
-    const int64_t until = clock.nowUs() + limitUs;
-    std::string typed;
-    for (;;) {
-        if (signalPending() != 0) return RoomAnswer::Signal;
-        int64_t wait = -1;
-        if (limitUs > 0) {
-            wait = until - clock.nowUs();
-            if (wait <= 0) return RoomAnswer::Idle;
-        }
-        if (!line.waitReadable(wait)) continue;
-        if (line.readAvailable(typed) == ReadStatus::Closed) return RoomAnswer::HungUp;
-        if (typed.find_first_of("\r\n") != std::string::npos) return RoomAnswer::Play;
-        typed.clear();
+bool askForRoom(DoorHost& host, std::string_view notice) {
+    try {
+        host.writeDirect(notice);
+        host.hostWaitKeyFrom("\r\n");
+    } catch (const ModuleEnded&) {
+        return false;
     }
+    return true;
 }
 
 }  // namespace zorvane::door

@@ -2,12 +2,11 @@
 // before the first screen, instead of meeting one that wraps into rubble.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "door/clock.h"
-#include "door/connection.h"
+#include "door/door_host.h"
 
 namespace zorvane::door {
 
@@ -24,11 +23,9 @@ std::optional<TerminalSize> terminalSize(int fd);
 // when the game fits.
 std::string roomNotice(TerminalSize size);
 
-enum class RoomAnswer { Play, HungUp, Signal, Idle };
-
 // Shows the notice and waits for Enter (CR or LF; other keys are dropped).
-// idleSeconds 0: no limit.
-RoomAnswer askForRoom(Connection& line, Clock& clock, const std::string& notice, int idleSeconds,
-                      const std::function<int()>& signalPending);
+// It waits as the game does, so the visit's limits, a hang-up and the
+// signals end it here too (host.endReason() says which): false then.
+bool askForRoom(DoorHost& host, std::string_view notice);
 
 }  // namespace zorvane::door
