@@ -27,6 +27,7 @@
 #include "door/node_claim.h"
 #include "door/options.h"
 #include "door/screen_room.h"
+#include "door/sysop_commands.h"
 #include "door/terminal_mode.h"
 #include "door/version.h"
 #include "files/node_activity.h"
@@ -180,5 +181,6 @@ int main(int argc, char** argv) {
         case ParseOutcome::Run:
             break;
     }
+    if (!options.sysopCommand.empty()) return runSysopCommand(options);
     return runDoor(options, argc, argv);
 }

@@ -168,6 +168,11 @@ const OptionRule kOptions[] = {
          o.telnet = true;
          return true;
      }},
+    {"json", 0, false,
+     [](Options& o, std::string_view, std::string&) {
+         o.json = true;
+         return true;
+     }},
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A small table-driven parser for zorvane's options: long and short names,
-// values given as the next word or after '='. The rows are option_rules'.
+// values given as the next word or after '='. The rows are option_rules';
+// the sysop commands (--scores, --who, ...) are sysop_commands'.
 #include "door/options.h"
 
 #include <string_view>
 
 #include "door/option_rules.h"
+#include "door/sysop_commands.h"
 
 namespace zorvane::door {
 
@@ -42,13 +44,17 @@ const char* usageText() {
            "                         socket, else standard input and output)\n"
            "      --telnet           speak telnet on the line (a raw telnet socket)\n"
            "  -h, --help             this text\n"
-           "      --version          the program's name and version\n";
+           "      --version          the program's name and version\n"
+           "\n"
+           "Sysop commands (no caller; they read the same -m and -d):\n"
+           "      --scores           print the high-score table (--json: as JSON)\n";
 }
 
 ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         const OptionRule* option = nullptr;
+        const SysopCommand* command = nullptr;
         std::optional<std::string_view> inlineValue;
         std::string shown(arg);
         if (arg == "-h" || arg == "--help") return ParseOutcome::Help;
@@ -61,6 +67,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, s
                 shown = "--" + std::string(name);
             }
             option = findLongOption(name);
+            if (option == nullptr) command = findSysopCommand(name);
         } else if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') {
             option = findShortOption(arg[1]);
             shown = std::string(arg.substr(0, 2));
@@ -69,12 +76,12 @@ ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, s
             error = "unexpected argument '" + std::string(arg) + "'";
             return ParseOutcome::UsageError;
         }
-        if (option == nullptr) {
+        if (option == nullptr && command == nullptr) {
             error = "unknown option '" + shown + "'";
             return ParseOutcome::UsageError;
         }
         std::string_view value;
-        if (option->takesValue) {
+        if (option != nullptr ? option->takesValue : command->takesValue) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < argc) {
@@ -87,7 +94,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, s
             error = shown + " takes no value";
             return ParseOutcome::UsageError;
         }
-        if (!option->set(options, value, error)) return ParseOutcome::UsageError;
+        const bool set = option != nullptr ? option->set(options, value, error)
+                                           : chooseSysopCommand(options, *command, value, error);
+        if (!set) return ParseOutcome::UsageError;
     }
     return ParseOutcome::Run;
 }

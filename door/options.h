@@ -31,6 +31,11 @@ struct Options {
     std::optional<std::string> dropFile;
     std::optional<int> socketFd;
     bool telnet = false;
+    // A sysop command instead of a visit: its name as sysop_commands' table
+    // has it (empty: a visit), and its value when it takes one.
+    std::string sysopCommand;
+    std::string sysopValue;
+    bool json = false;  // --json: a sysop command prints JSON
 };
 
 enum class ParseOutcome { Run, Help, Version, UsageError };

@@ -48,6 +48,9 @@ TEST(Options, GoodCommandLines) {
              return o.dropFile == "/bbs/node1/door32.sys" && o.socketFd == 5 && o.telnet;
          }},
         {{"--user", "--no-ansi"}, [](const Options& o) { return o.user == "--no-ansi" && o.ansi; }},
+        {{"-m", "/bbs/z", "--scores", "--json"},
+         [](const Options& o) { return o.sysopCommand == "scores" && o.json; }},
+        {{"--scores", "--scores"}, [](const Options& o) { return o.sysopCommand == "scores"; }},
     };
     for (const auto& c : cases) {
         Options o;
@@ -84,6 +87,7 @@ TEST(Options, UsageErrorsNameTheProblem) {
         {{"--module-dir", ""}, "empty"},
         {{"--no-ansi=yes"}, "takes no value"},
         {{"--log="}, "--log"},
+        {{"--scores=yes"}, "takes no value"},
     };
     for (const auto& c : cases) {
         Options o;
