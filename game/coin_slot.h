@@ -1,7 +1,7 @@
 // Insert Coin and Quit: the commands that move coins without a spin.
 #pragma once
 
-#include "game/machine_screen.h"
+#include "game/menu_bar.h"
 
 namespace zorvane {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/machine_screen.h"
+#include "game/menu_bar.h"
 
 namespace zorvane {
 

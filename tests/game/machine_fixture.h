@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/machine_screen.h"
+#include "game/menu_bar.h"
 #include "game/module.h"
 #include "tests/support/test_host.h"
 
