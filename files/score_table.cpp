@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "files/score_screen.h"
 #include "host/shared_file.h"
 #include "host/version.h"
 
@@ -33,35 +32,6 @@ std::string_view fieldText(const char* field, std::size_t size) {
 std::string dataDirectory(const Host& host) {
     const SystemConfig& system = host.systemConfig();
     return std::string(fieldText(system.dataDirectory, sizeof system.dataDirectory));
-}
-
-struct LoadedTable {
-    ScoreTable table;
-    // False when the file must not or cannot be written: it exists but
-    // cannot be read, or it could not be created.
-    bool writable;
-};
-
-LoadedTable loadScoreFile(Host& host, const std::string& path) {
-    std::vector<uint8_t> bytes;
-    int error = readWholeFile(path, bytes, ScoreTable::kFileSize);
-    if (error == ENOENT || error == ENOTDIR) {
-        ScoreTable table = defaultScoreTable();
-        ScoreFileBytes image = serialiseScoreTable(table);
-        int created = createAtomically(path, image.data(), image.size());
-        if (created == 0) return {table, true};
-        if (created != EEXIST) {
-            host.hostLog(0, "Zorvane %s : Cannot create %s (%s), the scores are not saved",
-                         kVersion, path.c_str(), std::strerror(created));
-            return {table, false};
-        }
-        // Another program made it in the meantime: that one is the table.
-        error = readWholeFile(path, bytes, ScoreTable::kFileSize);
-    }
-    if (error == 0) return {parseScoreTable(bytes.data(), bytes.size()), true};
-    host.hostLog(0, "Zorvane %s : Cannot read %s (%s), the file is left as it is", kVersion,
-                 path.c_str(), std::strerror(error));
-    return {defaultScoreTable(), false};
 }
 
 }  // namespace
@@ -98,6 +68,28 @@ ScoreFileBytes serialiseScoreTable(const ScoreTable& table) {
     return image;
 }
 
+LoadedTable loadScoreFile(Host& host, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    int error = readWholeFile(path, bytes, ScoreTable::kFileSize);
+    if (error == ENOENT || error == ENOTDIR) {
+        ScoreTable table = defaultScoreTable();
+        ScoreFileBytes image = serialiseScoreTable(table);
+        int created = createAtomically(path, image.data(), image.size());
+        if (created == 0) return {table, true};
+        if (created != EEXIST) {
+            host.hostLog(0, "Zorvane %s : Cannot create %s (%s), the scores are not saved",
+                         kVersion, path.c_str(), std::strerror(created));
+            return {table, false};
+        }
+        // Another program made it in the meantime: that one is the table.
+        error = readWholeFile(path, bytes, ScoreTable::kFileSize);
+    }
+    if (error == 0) return {parseScoreTable(bytes.data(), bytes.size()), true};
+    host.hostLog(0, "Zorvane %s : Cannot read %s (%s), the file is left as it is", kVersion,
+                 path.c_str(), std::strerror(error));
+    return {defaultScoreTable(), false};
+}
+
 int placeScore(ScoreTable& table, std::string_view name, int16_t score) {
     int place = 0;
     for (int16_t entry : table.scores)
@@ -122,45 +114,13 @@ std::string scoreFilePath(const Host& host) {
     return dataDirectory(host) + "ZORVANE.SCO";
 }
 
+std::string scoreLockPath(const Host& host) {
+    return dataDirectory(host) + "ZORVANE.LCK";
+}
+
 int saveScoreTable(const std::string& path, const ScoreTable& table) {
     ScoreFileBytes image = serialiseScoreTable(table);
     return replaceAtomically(path, image.data(), image.size());
-}
-
-void showScores(Host& host) {
-    ScoreTable table;
-    {
-        FileLock lock(dataDirectory(host) + "ZORVANE.LCK");
-        table = loadScoreFile(host, scoreFilePath(host)).table;
-    }
-    drawScoreScreen(host, table, 0);
-}
-
-void recordScore(Host& host, const MachineConfig& config, int16_t score) {
-    std::string path = scoreFilePath(host);
-    ScoreTable table;
-    int place;
-    {
-        // Held from the read to the rewrite, not while the caller reads.
-        FileLock lock(dataDirectory(host) + "ZORVANE.LCK");
-        // A node killed mid-rewrite leaves its temporary file; clear them
-        // here, where no other writer can be busy with one.
-        if (lock.held()) removeStaleTemporaries(path);
-        LoadedTable loaded = loadScoreFile(host, path);
-        table = loaded.table;
-        // The caller sees the screen clear and the title while the place is
-        // found and the file rewritten; the output is only buffered, so it
-        // does not hold the lock up.
-        drawScoreTitle(host);
-        place = placeScore(table, scoreName(host.currentUser(), config.aliasMode), score);
-        if (loaded.writable) {
-            int error = saveScoreTable(path, table);
-            if (error != 0)
-                host.hostLog(0, "Zorvane %s : Cannot rewrite %s (%s), the new score is not saved",
-                             kVersion, path.c_str(), std::strerror(error));
-        }
-    }
-    drawScoreTable(host, table, place < ScoreTable::kPlaces ? place + 1 : 0);
 }
 
 }  // namespace zorvane

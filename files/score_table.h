@@ -41,10 +41,17 @@ std::string scoreFilePath(const Host& host);
 // The rewrite: 0 or an errno value; the file is replaced whole or not at all.
 int saveScoreTable(const std::string& path, const ScoreTable& table);
 
-// Loads the table and shows it; waits for Enter.
-void showScores(Host& host);
-// Loads, places score under the caller's name, rewrites, shows with the
-// marker on a new entry, waits for Enter.
-void recordScore(Host& host, const MachineConfig& config, int16_t score);
+std::string scoreLockPath(const Host& host);
+
+struct LoadedTable {
+    ScoreTable table;
+    // False when the file must not or cannot be written: it exists but
+    // cannot be read, or it could not be created.
+    bool writable;
+};
+// Reads the table at path, creating it with the default entries when it is
+// missing; a fault is logged and leaves the default table, not writable.
+// The caller holds the lock.
+LoadedTable loadScoreFile(Host& host, const std::string& path);
 
 }  // namespace zorvane

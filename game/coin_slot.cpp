@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "files/high_scores.h"
 #include "files/node_activity.h"
-#include "files/score_table.h"
 
 namespace zorvane {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "files/score_table.h"
+#include "files/high_scores.h"
 #include "game/coin_slot.h"
 #include "game/help_screen.h"
 #include "game/machine_screen_text.h"

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "files/high_scores.h"
 #include "files/node_activity.h"
 #include "files/score_table.h"
 #include "tests/files/temp_folder.h"

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <random>
 
+#include "files/high_scores.h"
 #include "files/score_table.h"
 #include "tests/files/temp_folder.h"
 #include "tests/support/test_host.h"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 
+#include "files/high_scores.h"
 #include "tests/files/temp_folder.h"
 #include "tests/support/test_host.h"
 
