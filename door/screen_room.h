@@ -7,13 +7,9 @@
 #include <string_view>
 
 #include "door/door_host.h"
+#include "door/terminal_size.h"
 
 namespace zorvane::door {
-
-struct TerminalSize {
-    int columns = 0;
-    int rows = 0;
-};
 
 // The size of the terminal on fd; nullopt when fd is no terminal or does not
 // know its size (a pty nobody sized reports 0 x 0).

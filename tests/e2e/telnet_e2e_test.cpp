@@ -133,8 +133,10 @@ TEST(TelnetE2E, ACallerPlaysInsertsAndQuitsUnderTheirAlias) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 
-    // The door refused what it does not do, once each.
-    EXPECT_NE(caller.commands().find("\xFF\xFE\x1F"), std::string::npos) << "DONT NAWS";
+    // The door asked for the window size, took the client's WILL as the
+    // answer, and refused what it cannot give (its own terminal name).
+    EXPECT_NE(caller.commands().find("\xFF\xFD\x1F"), std::string::npos) << "DO NAWS";
+    EXPECT_EQ(caller.commands().find("\xFF\xFE\x1F"), std::string::npos) << "no DONT NAWS";
     EXPECT_NE(caller.commands().find("\xFF\xFC\x18"), std::string::npos) << "WONT TTYPE";
 
     auto entries = scoreEntries(scratch.read("ZORVANE.SCO"));
