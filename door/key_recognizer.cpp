@@ -2,7 +2,7 @@
 // bytes buffered and asks again when more arrive, so a split read is safe.
 #include "door/key_recognizer.h"
 
-#include "terminal/key_reader.h"
+#include "host/keys.h"
 
 namespace zorvane::door {
 

@@ -6,22 +6,10 @@
 #include <cstdint>
 
 #include "host/host.h"
+#include "host/keys.h"
 #include "terminal/idle.h"
 
 namespace zorvane {
-
-namespace keys {
-inline constexpr int16_t kEnter = 13;
-inline constexpr int16_t kEscape = 27;
-inline constexpr int16_t kHome = 0x4700;
-inline constexpr int16_t kUp = 0x4800;
-inline constexpr int16_t kLeft = 0x4B00;
-inline constexpr int16_t kRight = 0x4D00;
-inline constexpr int16_t kEnd = 0x4F00;
-inline constexpr int16_t kDown = 0x5000;
-inline constexpr int16_t kIns = 0x5200;
-inline constexpr int16_t kDel = 0x5300;
-}  // namespace keys
 
 class KeyReader {
   public:

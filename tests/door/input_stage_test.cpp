@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "terminal/key_reader.h"
+#include "host/keys.h"
 
 namespace zorvane::door {
 namespace {

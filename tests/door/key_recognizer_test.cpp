@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/key_reader.h"
+#include "host/keys.h"
 
 namespace zorvane::door {
 namespace {
