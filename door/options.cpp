@@ -47,7 +47,11 @@ const char* usageText() {
            "      --version          the program's name and version\n"
            "\n"
            "Sysop commands (no caller; they read the same -m and -d):\n"
-           "      --scores           print the high-score table (--json: as JSON)\n";
+           "      --scores           print the high-score table (--json: as JSON)\n"
+           "      --reset-scores     empty the high-score table, keeping the old one\n"
+           "                         as ZORVANE.SCO.bak\n"
+           "      --who              the nodes in play, from VOROVU.ON (--json: as\n"
+           "                         JSON); a slot whose node lock is free is stale\n";
 }
 
 ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {

@@ -10,6 +10,8 @@ namespace {
 
 const SysopCommand kSysopCommands[] = {
     {"scores", false, showScoreTable},
+    {"reset-scores", false, resetScoreTable},
+    {"who", false, showNodesInPlay},
 };
 
 }  // namespace

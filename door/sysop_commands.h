@@ -37,5 +37,7 @@ int runSysopCommand(const Options& options);
 
 // The commands, each in its own sysop_*.cpp.
 SysopResult showScoreTable(const Options& options);
+SysopResult resetScoreTable(const Options& options);
+SysopResult showNodesInPlay(const Options& options);
 
 }  // namespace zorvane::door

@@ -88,6 +88,7 @@ TEST(Options, UsageErrorsNameTheProblem) {
         {{"--no-ansi=yes"}, "takes no value"},
         {{"--log="}, "--log"},
         {{"--scores=yes"}, "takes no value"},
+        {{"--scores", "--who"}, "two commands"},
     };
     for (const auto& c : cases) {
         Options o;

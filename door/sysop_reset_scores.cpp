@@ -1,0 +1,49 @@
+// --reset-scores: the high-score table back to its ten default entries, the
+// old table kept as ZORVANE.SCO.bak. Done under ZORVANE.LCK, as a node
+// records a score, so a caller quitting at that moment loses nothing: the
+// score lands either in the old table (and its backup) or in the new one.
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "door/sysop_commands.h"
+#include "files/score_table.h"
+#include "host/shared_file.h"
+
+namespace zorvane::door {
+
+namespace {
+
+SysopResult failure(std::string message) {
+    return {1, "", "zorvane: " + message + "\n"};
+}
+
+}  // namespace
+
+SysopResult resetScoreTable(const Options& options) {
+    const std::string dir = options.dataDir.value_or(options.moduleDir);
+    const std::string path = dir + "ZORVANE.SCO";
+    const std::string backup = path + ".bak";
+    FileLock lock(dir + "ZORVANE.LCK");
+    if (!lock.held()) return failure("cannot lock " + dir + "ZORVANE.LCK; nothing is changed");
+    removeStaleTemporaries(path);
+
+    std::vector<uint8_t> old;
+    int error = readWholeFile(path, old, ScoreTable::kFileSize);
+    if (error != 0 && error != ENOENT)
+        return failure("cannot read " + path + " (" + std::strerror(error) +
+                       "); nothing is changed");
+    const bool hadTable = error == 0;
+    if (hadTable && (error = replaceAtomically(backup, old.data(), old.size())) != 0)
+        return failure("cannot write " + backup + " (" + std::strerror(error) +
+                       "); nothing is changed");
+    if ((error = saveScoreTable(path, defaultScoreTable())) != 0)
+        return failure("cannot write " + path + " (" + std::strerror(error) + ")");
+
+    SysopResult result;
+    result.out = "The high-score table " + path + " is reset";
+    result.out += hadTable ? "; the old one is " + backup + ".\n" : ".\n";
+    return result;
+}
+
+}  // namespace zorvane::door
