@@ -8,7 +8,7 @@
 
 #include "door/door_host.h"
 #include "door/drop_file.h"
-#include "door/options.h"
+#include "door/option_values.h"
 
 namespace zorvane::door {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/options.h"
+#include "door/option_values.h"
 
 namespace zorvane::door {
 

@@ -2,41 +2,11 @@
 // the node and the files, checked before anything runs.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
+#include "door/option_values.h"
+
 namespace zorvane::door {
-
-enum class OutputEncoding { Auto, Cp437, Utf8 };
-
-struct Options {
-    std::string moduleDir = "./";        // always ends in '/'
-    std::optional<std::string> dataDir;  // ends in '/' when given
-    std::optional<std::string> logFile;
-    int node = 1;
-    bool nodeGiven = false;  // -N: wins over the drop file's node
-    bool nodeAuto = false;   // --node auto: the lowest node nobody holds
-    int maxNodes = 1;
-    std::optional<std::string> user;
-    std::string alias;
-    bool aliasGiven = false;
-    bool ansi = true;
-    bool ansiGiven = false;          // --no-ansi: wins over the drop file
-    std::optional<int> minutesLeft;  // --time-left
-    OutputEncoding encoding = OutputEncoding::Auto;
-    std::optional<uint32_t> seed;
-    int pauseScale = 100;   // percent
-    int idleTimeout = 300;  // seconds; 0 = never
-    std::optional<std::string> dropFile;
-    std::optional<int> socketFd;
-    bool telnet = false;
-    // A sysop command instead of a visit: its name as sysop_commands' table
-    // has it (empty: a visit), and its value when it takes one.
-    std::string sysopCommand;
-    std::string sysopValue;
-    bool json = false;  // --json: a sysop command prints JSON
-};
 
 enum class ParseOutcome { Run, Help, Version, UsageError };
 

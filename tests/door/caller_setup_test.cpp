@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "door/options.h"
 #include "tests/files/temp_folder.h"
 
 namespace zorvane::door {
