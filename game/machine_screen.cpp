@@ -5,11 +5,13 @@
 #include <array>
 
 #include "files/high_scores.h"
+#include "files/node_activity.h"
 #include "game/coin_slot.h"
 #include "game/help_screen.h"
 #include "game/machine_screen_text.h"
 #include "game/menu_bar.h"
 #include "game/spin.h"
+#include "host/version.h"
 #include "terminal/colour_writer.h"
 
 namespace zorvane {
@@ -75,6 +77,10 @@ void unhighlight(Host& host, int16_t item) {
         host.hostClearToEol();
     }
     host.hostGotoXY(1, 3);
+    // The caller has gone: a slot left saying "Using Zorvane" would show a
+    // ghost to every program that reads who is online.
+    writeNodeActivity(host, "");
+    host.hostLog(0, "Zorvane %s : caller left with Escape", kVersion);
     host.hostEndModule();
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/machine_screen.h"
 #include "terminal/key_reader.h"
+#include "tests/files/temp_folder.h"
 #include "tests/game/machine_fixture.h"
 
 namespace zorvane {
@@ -15,6 +16,8 @@ namespace {
 
 using testing::attrsOf;
 using testing::MachineFixture;
+using testing::readBytes;
+using testing::writeBytes;
 
 struct ItemLook {
     int16_t item;
@@ -180,7 +183,7 @@ TEST(Menu, HotkeyWithFullBufferOnlyMoves) {
     ASSERT_EQ(g.host.pauses.size(), 1u);  // the no-stake notice
 }
 
-TEST(Menu, EscapeClearsEveryRowAndRecordsNothing) {
+TEST(Menu, EscapeClearsEveryRowEmptiesTheSlotAndRecordsNoScore) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorvane-menu-escape";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -190,6 +193,8 @@ TEST(Menu, EscapeClearsEveryRowAndRecordsNothing) {
     f.m.state.coinLeft = 90;
     f.m.state.inserted = 10;
     f.host.randValues = {10, 10, 10};  // three Bars: 110 won
+    std::string playing = "Using Zorvane 1.0";
+    writeBytes((dir / "VOROVU.ON").string(), playing + std::string(31 - playing.size(), '\0'));
     f.host.keys("\r\x1b");
     f.host.endWhenExhausted = false;  // the Escape alone must end the visit
     ASSERT_TRUE(f.run());
@@ -202,9 +207,11 @@ TEST(Menu, EscapeClearsEveryRowAndRecordsNothing) {
     }
     EXPECT_EQ(s.cursorX(), 1);
     EXPECT_EQ(s.cursorY(), 3);
-    // No score recorded, no activity text changed.
-    EXPECT_TRUE(std::filesystem::is_empty(dir));
-    EXPECT_EQ(f.host.logLines.size(), 1u);  // the win alone
+    // No score recorded; the node's slot is empty again, and the log says why.
+    EXPECT_FALSE(std::filesystem::exists(dir / "ZORVANE.SCO"));
+    EXPECT_EQ(readBytes((dir / "VOROVU.ON").string()), std::string(31, '\0'));
+    EXPECT_EQ(f.host.logLines, (std::vector<std::string>{"Zorvane 1.1 : User wins 110 Coins",
+                                                         "Zorvane 1.1 : caller left with Escape"}));
     std::filesystem::remove_all(dir);
 }
 
