@@ -1,7 +1,6 @@
 #include "door/screen_writer.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <array>
 #include <functional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "door/sgr.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace zorvane::door {
 namespace {
@@ -33,36 +33,21 @@ std::string asUtf8(const std::string& bytes, Encoding encoding) {
     return out;
 }
 
-uint32_t codePoint(uint8_t ch) {
-    std::string_view s = cp437ToUtf8(ch);
-    auto b = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
-    if (s.size() == 1) return b(0);
-    if (s.size() == 2) return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-    return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-}
-
 bool isBlank(uint8_t ch) {
     return ch == ' ' || ch == 0;
 }
 
 // What a terminal should draw for a non-blank cell: in CP437 mode the bytes
 // a terminal would act on go as '?'.
-uint32_t shownAs(uint8_t ch, Encoding encoding) {
-    if (encoding == Encoding::Cp437 && (ch < 0x20 || ch == 0x7F)) return '?';
-    return codePoint(ch);
+std::string shownAs(uint8_t ch, Encoding encoding) {
+    if (encoding == Encoding::Cp437 && (ch < 0x20 || ch == 0x7F)) return "?";
+    return std::string(cp437ToUtf8(ch));
 }
 
 // libvterm: a deferred-wrap terminal like xterm, written by others.
 class Vterm {
   public:
-    Vterm() : vt_(vterm_new(kRows, kColumns), vterm_free) {
-        vterm_set_utf8(vt_.get(), 1);
-        screen_ = vterm_obtain_screen(vt_.get());
-        vterm_screen_reset(screen_, 1);
-    }
-    void feed(const std::string& bytes) {
-        vterm_input_write(vt_.get(), bytes.data(), bytes.size());
-    }
+    void feed(const std::string& bytes) { terminal_.feed(bytes); }
 
     // Compares every cell with the model: the character, and the colours,
     // bright and blink where they show (a blank shows only its background).
@@ -70,38 +55,33 @@ class Vterm {
         int mismatches = 0;
         for (int y = 1; y <= kRows; ++y) {
             for (int x = 1; x <= kColumns; ++x) {
-                VTermScreenCell cell;
-                vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1}, &cell);
+                const testing::ScreenCell cell = terminal_.cell(x, y);
                 const Cell& want = model.at(x, y);
-                uint32_t shown = cell.chars[0] == 0 ? ' ' : cell.chars[0];
-                int fg = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : 7;
-                int bg = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : 0;
+                // The terminal's own colours are the PC's grey on black.
+                int fg = cell.fg < 0 ? 7 : cell.fg;
+                int bg = cell.bg < 0 ? 0 : cell.bg;
                 bool same = bg == ansiColour(want.attr >> 4);
                 if (isBlank(want.ch)) {
-                    same = same && shown == ' ';
+                    same = same && cell.ch == " ";
                 } else {
-                    same = same && shown == shownAs(want.ch, encoding) &&
+                    same = same && cell.ch == shownAs(want.ch, encoding) &&
                            fg == ansiColour(want.attr & 7) &&
-                           cell.attrs.bold == ((want.attr & 0x08) != 0) &&
-                           cell.attrs.blink == ((want.attr & 0x80) != 0);
+                           cell.bold == ((want.attr & 0x08) != 0) &&
+                           cell.blink == ((want.attr & 0x80) != 0);
                 }
                 if (!same && ++mismatches <= 5) {
                     ADD_FAILURE() << "cell " << x << "," << y << ": model " << int(want.ch) << "/"
-                                  << std::hex << int(want.attr) << std::dec << ", terminal U+"
-                                  << std::hex << shown << " fg " << fg << " bg " << bg << " bold "
-                                  << cell.attrs.bold << " blink " << cell.attrs.blink;
+                                  << std::hex << int(want.attr) << std::dec << ", terminal '"
+                                  << cell.ch << "' fg " << fg << " bg " << bg << " bold "
+                                  << cell.bold << " blink " << cell.blink;
                 }
             }
         }
-        VTermPos cursor;
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &cursor);
-        EXPECT_EQ(cursor.col + 1, model.cursorX());
-        EXPECT_EQ(cursor.row + 1, model.cursorY());
+        EXPECT_EQ(terminal_.cursor(), std::make_pair(model.cursorX(), model.cursorY()));
     }
 
   private:
-    std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
-    VTermScreen* screen_;
+    testing::VirtualTerminal terminal_{kRows, kColumns};
 };
 
 // A terminal that wraps the moment column 80 is written, as SyncTERM and
@@ -140,7 +120,7 @@ class WrapAtOnceTerminal {
         for (int y = 1; y <= kRows; ++y)
             for (int x = 1; x <= kColumns; ++x) {
                 uint8_t ch = model.at(x, y).ch;
-                uint32_t want = isBlank(ch) ? ' ' : shownAs(ch, encoding);
+                uint32_t want = isBlank(ch) ? ' ' : decode(shownAs(ch, encoding));
                 if (chars_[y - 1][x - 1] != want && ++mismatches <= 5)
                     ADD_FAILURE() << "wrap-at-once terminal, cell " << x << "," << y;
             }

@@ -11,7 +11,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <charconv>
@@ -26,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/utf8.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace zorvane::e2e {
 namespace {
@@ -102,11 +101,6 @@ class PipedVisit {
           errPath_(dir + "node" + std::to_string(node) + ".err") {
         // One to three plays, so the visits end far apart.
         plannedPlays_ = 1 + (node + round) % 3;
-        vt_ = vterm_new(24, 80);
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(screen_, 1);
-
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
             failure_ = std::string("pipe: ") + std::strerror(errno);
@@ -171,7 +165,6 @@ class PipedVisit {
         }
         if (toGame_ >= 0) ::close(toGame_);
         if (fromGame_ >= 0) ::close(fromGame_);
-        vterm_free(vt_);
     }
     PipedVisit(const PipedVisit&) = delete;
     PipedVisit& operator=(const PipedVisit&) = delete;
@@ -192,7 +185,7 @@ class PipedVisit {
         for (;;) {
             ssize_t n = ::read(fromGame_, buf, sizeof buf);
             if (n > 0) {
-                vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+                screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
                 continue;
             }
             if (n == 0)
@@ -262,11 +255,7 @@ class PipedVisit {
         if (pid_ > 0 && !reaped_) ::kill(pid_, SIGKILL);
     }
 
-    std::string screenText() const {
-        std::string out;
-        for (int y = 1; y <= 24; ++y) out += row(y) + "\n";
-        return out;
-    }
+    std::string screenText() const { return screen_.screenText(); }
 
   private:
     void playOrStop() {
@@ -295,21 +284,9 @@ class PipedVisit {
                        std::strerror(errno);
     }
 
-    std::string cells(int x, int y, int count) const {
-        std::string out;
-        for (int i = 0; i < count; ++i) {
-            VTermScreenCell c{};
-            vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1 + i}, &c);
-            appendUtf8(c.chars[0] == 0 ? ' ' : c.chars[0], out);
-        }
-        return out;
-    }
-    std::string row(int y) const { return cells(1, y, 80); }
-    bool find(const char* text) const {
-        for (int y = 1; y <= 24; ++y)
-            if (row(y).find(text) != std::string::npos) return true;
-        return false;
-    }
+    std::string cells(int x, int y, int count) const { return screen_.cells(x, y, count); }
+    std::string row(int y) const { return screen_.row(y); }
+    bool find(const char* text) const { return screen_.shows(text); }
     // A five-digit counter on row 5 (Coin Left at 45, Inserted at 64), or
     // -1 while it does not read as a number.
     int counter(int x) const {
@@ -333,8 +310,7 @@ class PipedVisit {
     Phase phase_ = Phase::Title;
     std::string failure_;
     std::vector<int> creditsSeen_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
+    testing::VirtualTerminal screen_;
 };
 
 using Fleet = std::vector<std::unique_ptr<PipedVisit>>;

@@ -1,4 +1,4 @@
-// The pseudo-terminal and libvterm behind the end-to-end tests.
+// The pseudo-terminal behind the end-to-end tests.
 #include "tests/e2e/pty_harness.h"
 
 #include <errno.h>
@@ -9,37 +9,13 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/e2e/utf8.h"
-
 namespace zorvane::e2e {
 
-namespace {
-
-int colourIndex(const VTermColor& c, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-    return -2;  // an RGB colour: zorvane never sends one
-}
-
-}  // namespace
-
-PtyHarness::PtyHarness(int rows, int cols) : rows_(rows), cols_(cols) {
-    vt_ = vterm_new(rows, cols);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks callbacks = [] {
-        VTermScreenCallbacks cb{};
-        cb.bell = &PtyHarness::onBell;
-        return cb;
-    }();
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_reset(screen_, 1);
-}
+PtyHarness::PtyHarness(int rows, int cols) : rows_(rows), cols_(cols), screen_(rows, cols) {}
 
 PtyHarness::~PtyHarness() {
     if (pid_ > 0 && !exited_) {
@@ -48,12 +24,6 @@ PtyHarness::~PtyHarness() {
     }
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
-    vterm_free(vt_);
-}
-
-int PtyHarness::onBell(void* user) {
-    ++static_cast<PtyHarness*>(user)->bells_;
-    return 1;
 }
 
 void PtyHarness::start(const std::vector<std::string>& args, const std::vector<std::string>& env,
@@ -109,7 +79,7 @@ bool PtyHarness::pump(int timeoutMs) {
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return false;
     output_.append(buf, static_cast<std::size_t>(n));
-    vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+    screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
     return true;
 }
 
@@ -136,51 +106,6 @@ bool PtyHarness::waitForText(std::string_view text, std::chrono::milliseconds ti
 void PtyHarness::settle(std::chrono::milliseconds time) {
     auto until = std::chrono::steady_clock::now() + time;
     while (std::chrono::steady_clock::now() < until) pump(10);
-}
-
-ScreenCell PtyHarness::cell(int x, int y) const {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1}, &c);
-    ScreenCell out;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
-        appendUtf8(c.chars[i], out.ch);
-    if (out.ch.empty()) out.ch.push_back(' ');
-    out.fg = colourIndex(c.fg, true);
-    out.bg = colourIndex(c.bg, false);
-    out.bold = c.attrs.bold != 0;
-    out.blink = c.attrs.blink != 0;
-    return out;
-}
-
-std::string PtyHarness::row(int y) const {
-    std::string out;
-    for (int x = 1; x <= cols_; ++x) out += cell(x, y).ch;
-    return out;
-}
-
-std::string PtyHarness::screenText() const {
-    std::string out;
-    for (int y = 1; y <= rows_; ++y) out += row(y) + "\n";
-    return out;
-}
-
-std::optional<std::pair<int, int>> PtyHarness::find(std::string_view text) const {
-    for (int y = 1; y <= rows_; ++y) {
-        // Match cell by cell, so a column is a column whatever the bytes.
-        std::vector<std::string> cells;
-        for (int x = 1; x <= cols_; ++x) cells.push_back(cell(x, y).ch);
-        for (int x = 0; x < cols_; ++x) {
-            std::size_t at = 0;
-            int cx = x;
-            while (at < text.size() && cx < cols_ &&
-                   text.compare(at, cells[cx].size(), cells[cx]) == 0) {
-                at += cells[cx].size();
-                ++cx;
-            }
-            if (at == text.size()) return std::make_pair(x + 1, y);
-        }
-    }
-    return std::nullopt;
 }
 
 std::optional<int> PtyHarness::waitForExit(std::chrono::milliseconds timeout) {

@@ -1,5 +1,5 @@
 // Runs the real zorvane on a pseudo-terminal and reads its screen back
-// through libvterm, a terminal emulator none of us wrote: start it, type at
+// through the tests' virtual terminal (libvterm): start it, type at
 // it, wait for text, look at cells, wait for it to end.
 #pragma once
 
@@ -13,20 +13,13 @@
 #include <utility>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/virtual_terminal.h"
 
 namespace zorvane::e2e {
 
 using namespace std::chrono_literals;
 
-struct ScreenCell {
-    std::string ch;  // UTF-8; a blank for an empty cell
-    int fg = -1;     // palette index 0-15, or -1 for the default colour
-    int bg = -1;
-    bool bold = false;
-    bool blink = false;
-};
+using testing::ScreenCell;
 
 class PtyHarness {
   public:
@@ -50,10 +43,12 @@ class PtyHarness {
     void settle(std::chrono::milliseconds time = 100ms);
 
     // Rows and columns count from 1.
-    std::string row(int y) const;
-    std::string screenText() const;  // all rows, '\n' between
-    ScreenCell cell(int x, int y) const;
-    std::optional<std::pair<int, int>> find(std::string_view text) const;  // {x, y}
+    std::string row(int y) const { return screen_.row(y); }
+    std::string screenText() const { return screen_.screenText(); }
+    ScreenCell cell(int x, int y) const { return screen_.cell(x, y); }
+    std::optional<std::pair<int, int>> find(std::string_view text) const {
+        return screen_.find(text);
+    }
 
     // Waits for the program to end: its waitpid status, or nullopt.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s);
@@ -65,21 +60,18 @@ class PtyHarness {
     termios terminalSettings() const;
 
     pid_t pid() const { return pid_; }
-    int bells() const { return bells_; }
+    int bells() const { return screen_.bells(); }
     const std::string& output() const { return output_; }
 
   private:
     bool pump(int timeoutMs);
-    static int onBell(void* user);
 
     int rows_, cols_;
     int master_ = -1, slave_ = -1;
     pid_t pid_ = -1;
     bool exited_ = false;
     int status_ = 0;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    int bells_ = 0;
+    testing::VirtualTerminal screen_;
     std::string output_;
 };
 

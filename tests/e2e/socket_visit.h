@@ -13,7 +13,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/utf8.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace zorvane::e2e {
 
@@ -117,13 +116,7 @@ struct DoorProcess {
 
 class TelnetCaller {
   public:
-    explicit TelnetCaller(int fd) : fd_(fd) {
-        vt_ = vterm_new(24, 80);
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~TelnetCaller() { vterm_free(vt_); }
+    explicit TelnetCaller(int fd) : fd_(fd) {}
     TelnetCaller(const TelnetCaller&) = delete;
     TelnetCaller& operator=(const TelnetCaller&) = delete;
 
@@ -155,26 +148,10 @@ class TelnetCaller {
     }
 
     // count cells from column x of row y (both from 1), as UTF-8.
-    std::string cells(int x, int y, int count) const {
-        std::string out;
-        for (int i = 0; i < count; ++i) {
-            VTermScreenCell c{};
-            vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1 + i}, &c);
-            appendUtf8(c.chars[0] == 0 ? ' ' : c.chars[0], out);
-        }
-        return out;
-    }
-    std::string row(int y) const { return cells(1, y, 80); }
-    std::string screenText() const {
-        std::string out;
-        for (int y = 1; y <= 24; ++y) out += row(y) + "\n";
-        return out;
-    }
-    bool find(std::string_view text) const {
-        for (int y = 1; y <= 24; ++y)
-            if (row(y).find(text) != std::string::npos) return true;
-        return false;
-    }
+    std::string cells(int x, int y, int count) const { return screen_.cells(x, y, count); }
+    std::string row(int y) const { return screen_.row(y); }
+    std::string screenText() const { return screen_.screenText(); }
+    bool find(std::string_view text) const { return screen_.shows(text); }
     // Everything the door sent, telnet commands included, and those alone.
     const std::string& raw() const { return raw_; }
     const std::string& commands() const { return commands_; }
@@ -216,13 +193,12 @@ class TelnetCaller {
                 data.push_back(static_cast<char>(b));
             }
         }
-        vterm_input_write(vt_, data.data(), data.size());
+        screen_.feed(data);
         return true;
     }
 
     int fd_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
+    testing::VirtualTerminal screen_;
     std::string raw_, commands_;
     int need_ = 0;  // bytes still to come of the command being read
     bool closed_ = false;
