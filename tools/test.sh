@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh
 # Later diffs carry behaviour only: the tree stays as clang-format leaves it.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+# The layers stay readable from the bottom up: no folder's files include each other in a ring.
+python3 tools/include_cycles.py
 jobs=$(nproc)
 for variant in plain sanitize; do
   dir=BUILD-test-$variant
