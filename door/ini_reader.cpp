@@ -32,6 +32,9 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 std::optional<std::string> findIniValue(std::string_view content, std::string_view key) {
     key = trim(key);
     if (key.empty()) return std::nullopt;
+    // Windows editors open a UTF-8 file with a byte-order mark; left in, it
+    // would hide the first key.
+    if (startsWithByteOrderMark(content)) content.remove_prefix(kByteOrderMark.size());
     while (!content.empty()) {
         // CR LF, LF, or a lone CR as old editors wrote: each ends a line.
         std::size_t end = content.find_first_of("\r\n");

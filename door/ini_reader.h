@@ -8,6 +8,12 @@
 
 namespace zorvane::door {
 
+// The UTF-8 byte-order mark, which the reader skips at the start of a file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+inline bool startsWithByteOrderMark(std::string_view content) {
+    return content.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+}
+
 // The value of the first line naming key, blanks around it trimmed; nullopt
 // when no line names it.
 std::optional<std::string> findIniValue(std::string_view content, std::string_view key);

@@ -37,6 +37,10 @@ TEST(IniReader, FindsValuesByTheRules) {
          "Yes = no"},
         {"line without '=' skipped", "StartCredit\nStartCredit = 4\n", "StartCredit", "4"},
         {"empty file", "", "StartCredit", std::nullopt},
+        {"byte-order mark before the first key", "\xEF\xBB\xBFStartCredit = 100\r\n", "StartCredit",
+         "100"},
+        {"byte-order mark only at the start", "A = 1\n\xEF\xBB\xBFStartCredit = 1\n", "StartCredit",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(findIniValue(c.content, c.key), c.value) << c.name;
