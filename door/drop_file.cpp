@@ -1,26 +1,14 @@
-// The drop-file parsers and the search for the file. Lines are read whole and
+// The drop-file parsers, one per format. Lines are read whole and
 // cut afterwards, so one over-long line cannot shift the ones after it.
 #include "door/drop_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <filesystem>
-#include <tuple>
 #include <vector>
 
 namespace zorvane::door {
 
 namespace {
-
-// More than any drop file needs (a DOOR.SYS conference list included); the
-// cap keeps a wrong path to a huge file from being read whole.
-constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 using Lines = std::vector<std::string_view>;
 
@@ -203,139 +191,13 @@ std::optional<DropFile> parseDorinfo(std::string_view content, std::string& erro
     return drop;
 }
 
-namespace {
-
-enum class Kind { Door32, DoorSys, Dorinfo, Unknown };
-
-struct Named {
-    Kind kind = Kind::Unknown;
-    std::optional<int> node;  // DORINFOn.DEF: n as a digit, or A for 10 on
-};
-
-Named classify(std::string_view fileName) {
-    if (equalsIgnoringCase(fileName, "door32.sys")) return {Kind::Door32, {}};
-    if (equalsIgnoringCase(fileName, "door.sys")) return {Kind::DoorSys, {}};
-    if (equalsIgnoringCase(fileName, "dorinfo.def")) return {Kind::Dorinfo, {}};
-    if (fileName.size() == 12 && equalsIgnoringCase(fileName.substr(0, 7), "dorinfo") &&
-        equalsIgnoringCase(fileName.substr(8), ".def")) {
-        const char c = lower(fileName[7]);
-        if (c >= '0' && c <= '9') return {Kind::Dorinfo, c - '0'};
-        if (c >= 'a' && c <= 'z') return {Kind::Dorinfo, 10 + (c - 'a')};
-    }
-    return {};
-}
-
-bool readFile(const std::string& path, std::string& content, std::string& error) {
-    // O_NONBLOCK: a FIFO given by mistake must not hang the door on open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(error, "cannot read drop file " + path + ": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(error, "cannot read drop file " + path + ": not a regular file");
-    }
-    content.clear();
-    char buffer[8192];
-    while (content.size() < kMaxFileBytes) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int saved = errno;
-            ::close(fd);
-            return fail(error, "cannot read drop file " + path + ": " + std::strerror(saved));
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return true;
-}
-
-std::optional<DropFile> parseByContent(std::string_view content, std::string& error) {
+std::optional<DropFile> parseAnyDropFile(std::string_view content, std::string& error) {
     const Lines lines = splitLines(content);
     if (isComPort(line(lines, 1), true)) return parseDoorSys(content, error);
     if (toInt(line(lines, 1)) && toInt(line(lines, 2))) return parseDoor32Sys(content, error);
     if (isComPort(line(lines, 4), false)) return parseDorinfo(content, error);
     error = "not a drop file (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF)";
     return std::nullopt;
-}
-
-std::optional<DropFile> readOne(const std::string& path, const Named& named, std::string& error) {
-    std::string content;
-    if (!readFile(path, content, error)) return std::nullopt;
-    std::optional<DropFile> drop;
-    switch (named.kind) {
-        case Kind::Door32:
-            drop = parseDoor32Sys(content, error);
-            break;
-        case Kind::DoorSys:
-            drop = parseDoorSys(content, error);
-            break;
-        case Kind::Dorinfo:
-            drop = parseDorinfo(content, error);
-            break;
-        case Kind::Unknown:
-            drop = parseByContent(content, error);
-            break;
-    }
-    if (!drop) {
-        error = path + ": " + error;
-        return std::nullopt;
-    }
-    if (named.kind == Kind::Dorinfo) drop->node = named.node;
-    return drop;
-}
-
-std::optional<DropFile> searchDirectory(const std::string& dir, std::string& error,
-                                        std::optional<int> nodeHint) {
-    namespace fs = std::filesystem;
-    struct Candidate {
-        std::string path;
-        Named named;
-    };
-    std::vector<Candidate> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const Named named = classify(it->path().filename().string());
-        if (named.kind != Kind::Unknown) found.push_back({it->path().string(), named});
-    }
-    if (ec) {
-        error = "cannot read drop-file directory " + dir + ": " + ec.message();
-        return std::nullopt;
-    }
-    // DOOR32.SYS, DOOR.SYS, this node's DORINFO, then DORINFO by node (a
-    // DORINFO.DEF without a number last); the name settles case twins.
-    const auto rank = [&](const Candidate& c) {
-        const int kind = static_cast<int>(c.named.kind);
-        const bool ours = nodeHint && c.named.node == nodeHint;
-        const int node = c.named.node.value_or(1000);
-        return std::tuple(kind, !ours, node, c.path);
-    };
-    std::sort(found.begin(), found.end(),
-              [&](const Candidate& a, const Candidate& b) { return rank(a) < rank(b); });
-    if (found.empty()) {
-        error = "no drop file (door32.sys, door.sys, dorinfo*.def) in " + dir;
-        return std::nullopt;
-    }
-    // A damaged file of the preferred kind gives way to the next; if none
-    // can be used, the message of the preferred one says why.
-    std::string firstError;
-    for (const Candidate& c : found) {
-        std::string why;
-        if (auto drop = readOne(c.path, c.named, why)) return drop;
-        if (firstError.empty()) firstError = why;
-    }
-    error = firstError;
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<DropFile> readDropFile(const std::string& path, std::string& error,
-                                     std::optional<int> nodeHint) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return searchDirectory(path, error, nodeHint);
-    return readOne(path, classify(std::filesystem::path(path).filename().string()), error);
 }
 
 }  // namespace zorvane::door

@@ -35,5 +35,8 @@ std::optional<DropFile> readDropFile(const std::string& path, std::string& error
 std::optional<DropFile> parseDoor32Sys(std::string_view content, std::string& error);
 std::optional<DropFile> parseDoorSys(std::string_view content, std::string& error);
 std::optional<DropFile> parseDorinfo(std::string_view content, std::string& error);
+// Any of the three, told apart by the content (a file whose name says
+// nothing).
+std::optional<DropFile> parseAnyDropFile(std::string_view content, std::string& error);
 
 }  // namespace zorvane::door
