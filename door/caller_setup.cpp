@@ -74,8 +74,11 @@ CallerSetup mergeCaller(const Options& options, const DropFile* drop, std::strin
     else if (drop != nullptr)
         s.minutesLeft = drop->minutesLeft;
 
+    // A handle of -1, or one that is not open, is how a BBS says there is
+    // no socket (an SSH caller): standard input and output.
     if (options.socketFd) {
-        out.socketFd = options.socketFd;
+        if (*options.socketFd >= 0 && ::fcntl(*options.socketFd, F_GETFD) >= 0)
+            out.socketFd = options.socketFd;
     } else if (drop != nullptr && drop->commType == 2 && drop->commHandle &&
                isOpenSocket(*drop->commHandle)) {
         out.socketFd = drop->commHandle;
@@ -91,10 +94,6 @@ bool setUpCaller(const Options& options, std::string_view loginName, CallerSetup
         if (options.nodeGiven) nodeHint = options.node;
         drop = readDropFile(*options.dropFile, error, nodeHint);
         if (!drop) return false;
-    }
-    if (options.socketFd && ::fcntl(*options.socketFd, F_GETFD) < 0) {
-        error = "--socket: descriptor " + std::to_string(*options.socketFd) + " is not open";
-        return false;
     }
     out = mergeCaller(options, drop ? &*drop : nullptr, loginName);
     return true;

@@ -23,13 +23,13 @@ bool isOpenSocket(int fd);
 
 // Merges the drop file (none when drop is null) and the options; an option
 // given wins over the drop file's value. Names lose control bytes and are
-// cut to 35 characters. An explicit --socket is taken as given; DOOR32.SYS's
-// handle only when its comm type is telnet and it is an open socket.
+// cut to 35 characters. An explicit --socket is taken as given when it is
+// open (-1 or a closed one: standard input and output); DOOR32.SYS's handle
+// only when its comm type is telnet and it is an open socket.
 CallerSetup mergeCaller(const Options& options, const DropFile* drop, std::string_view loginName);
 
 // Reads options.dropFile, if any, then merges. False, with a one-line
-// message, when the drop file cannot be read or is none, or the socket
-// given with --socket is not open.
+// message, when the drop file cannot be read or is none.
 bool setUpCaller(const Options& options, std::string_view loginName, CallerSetup& out,
                  std::string& error);
 

@@ -159,7 +159,7 @@ const OptionRule kOptions[] = {
     {"socket", 'S', true,
      [](Options& o, std::string_view v, std::string& e) {
          long long n = 0;
-         if (!numberInto("--socket", v, 0, 1048576, n, e)) return false;
+         if (!numberInto("--socket", v, -1, 1048576, n, e)) return false;
          o.socketFd = static_cast<int>(n);
          return true;
      }},

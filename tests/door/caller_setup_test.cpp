@@ -217,10 +217,6 @@ TEST(CallerSetup, UnusableInputIsRefusedWithAReason) {
     TempFolder folder;
     writeBytes(folder.file("notes.txt"), "Dear sysop,\nplease read me.\n");
     writeBytes(folder.file("door32.sys"), "2\r\n-1\r\n");  // stops before the names
-    int closed[2];
-    ASSERT_EQ(::pipe(closed), 0);
-    ::close(closed[0]);
-    ::close(closed[1]);
     struct Case {
         std::vector<std::string> args;
         const char* mentions;
@@ -228,7 +224,6 @@ TEST(CallerSetup, UnusableInputIsRefusedWithAReason) {
         {{"-D", folder.file("missing.sys")}, "missing.sys"},
         {{"-D", folder.file("notes.txt")}, "not a drop file"},
         {{"-D", folder.file("door32.sys")}, "DOOR32.SYS"},
-        {{"-S", std::to_string(closed[0])}, "not open"},
     };
     for (const auto& c : cases) {
         Options o;
@@ -258,6 +253,9 @@ TEST(CallerSetup, Door32HandleIsUsedOnlyWhenItIsAnOpenSocket) {
         {"telnet, not open", 2, closedFd, {}, std::nullopt},
         {"local, a socket", 0, sockets[0], {}, std::nullopt},
         {"--socket wins", 2, sockets[0], {"-S", std::to_string(sockets[1])}, sockets[1]},
+        // What a BBS passes for an SSH caller: standard input and output.
+        {"-S -1", 2, sockets[0], {"-S", "-1"}, std::nullopt},
+        {"-S not open", 2, sockets[0], {"-S", std::to_string(closedFd)}, std::nullopt},
     };
     for (const auto& c : cases) {
         TempFolder folder;
