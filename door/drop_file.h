@@ -23,8 +23,9 @@ struct DropFile {
     std::optional<int> commHandle;   // DOOR32.SYS line 2
 };
 
-// path: a file, or a directory searched for door32.sys / door.sys /
-// dorinfo*.def (names matched regardless of case; DOOR32.SYS first, then
+// path: a file (found regardless of the case of its name), or a directory
+// searched for door32.sys / door.sys / dorinfo*.def (names matched
+// regardless of case; DOOR32.SYS first, then
 // DOOR.SYS, then DORINFOn.DEF for nodeHint when there is one, else the
 // lowest). Returns nullopt and a one-line message in `error` when nothing
 // readable that is a drop file is found.

@@ -150,12 +150,33 @@ std::optional<DropFile> searchDirectory(const std::string& dir, std::string& err
     return std::nullopt;
 }
 
+// The BBS writes door.sys, the sysop types DOOR.SYS: a file that is not there
+// under its name is looked for in its directory regardless of case (the
+// first in name order when there are twins).
+std::string inAnyCase(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) return path;
+    const fs::path wanted(path);
+    const fs::path dir = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+    const std::string name = wanted.filename().string();
+    std::string found;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        if (equalsIgnoringCase(candidate, name) && (found.empty() || candidate < found))
+            found = candidate;
+    }
+    if (found.empty()) return path;
+    return wanted.has_parent_path() ? (dir / found).string() : found;
+}
+
 }  // namespace
 
-std::optional<DropFile> readDropFile(const std::string& path, std::string& error,
+std::optional<DropFile> readDropFile(const std::string& given, std::string& error,
                                      std::optional<int> nodeHint) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return searchDirectory(path, error, nodeHint);
+    if (std::filesystem::is_directory(given, ec)) return searchDirectory(given, error, nodeHint);
+    const std::string path = inAnyCase(given);
     return readOne(path, classify(std::filesystem::path(path).filename().string()), error);
 }
 

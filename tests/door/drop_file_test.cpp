@@ -148,6 +148,31 @@ TEST_F(DropFileDir, NodeComesFromTheDorinfoName) {
     }
 }
 
+TEST_F(DropFileDir, AFileNameMatchesInAnyCase) {
+    const std::string door32 = "2\n-1\n0\nBBS\n1\nAnn Example\nann\n10\n45\n1\n3\n";
+    std::ofstream(path("DOOR32.SYS")) << door32;
+    std::ofstream(path("DORINFO4.DEF")) << "BBS\nA\nB\nCOM1\n0\n0\nNed\n\nX\n1\n1\n9\n";
+    const struct {
+        std::string given;
+        std::string realName;
+        std::optional<int> node;
+    } cases[] = {
+        {path("door32.sys"), "Ann Example", 3},
+        {path("Door32.Sys"), "Ann Example", 3},
+        {path("dorinfo4.def"), "Ned", 4},  // the node still comes from the name
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto drop = readDropFile(c.given, error);
+        ASSERT_TRUE(drop) << c.given << ": " << error;
+        EXPECT_EQ(drop->realName, c.realName) << c.given;
+        EXPECT_EQ(drop->node, c.node) << c.given;
+    }
+    std::string error;
+    EXPECT_FALSE(readDropFile(path("door.sys"), error)) << "no such file in any case";
+    EXPECT_NE(error.find("door.sys"), std::string::npos) << error;
+}
+
 // Builds a DOOR32.SYS, DOOR.SYS or DORINFO text from its numbered lines.
 std::string lines(std::initializer_list<std::pair<int, std::string>> numbered, int count) {
     std::vector<std::string> all(static_cast<std::size_t>(count));
