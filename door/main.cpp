@@ -4,7 +4,6 @@
 // Exit status: 0 a visit, 1 an internal error, 2 a bad command line or drop
 // file or a module directory without room for node locks (nothing written),
 // 3 no free node.
-#include <langinfo.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pwd.h>
@@ -24,6 +23,7 @@
 #include "door/clock.h"
 #include "door/connection.h"
 #include "door/door_host.h"
+#include "door/encoding_rule.h"
 #include "door/node_claim.h"
 #include "door/options.h"
 #include "door/screen_room.h"
@@ -43,16 +43,6 @@ std::string loginName() {
         return pw->pw_name;
     if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0') return user;
     return "Caller";
-}
-
-// A BBS terminal on the far side of a socket or of telnet wants CP437; only
-// a local terminal is asked what it speaks.
-Encoding chooseEncoding(OutputEncoding asked, bool socket, bool telnet) {
-    if (asked == OutputEncoding::Utf8) return Encoding::Utf8;
-    if (asked == OutputEncoding::Cp437) return Encoding::Cp437;
-    if (socket || telnet || !::isatty(STDOUT_FILENO)) return Encoding::Cp437;
-    std::string codeset = ::nl_langinfo(CODESET);
-    return codeset == "UTF-8" ? Encoding::Utf8 : Encoding::Cp437;
 }
 
 const char* const kCannotStart = "Zorvane cannot start here; please tell the sysop.";
@@ -114,7 +104,7 @@ int runDoor(const Options& options, int argc, char** argv) {
     settings.moduleDir = options.moduleDir;
     settings.dataDir = options.dataDir.value_or(options.moduleDir);
     settings.maxNodes = options.maxNodes;
-    settings.encoding = chooseEncoding(options.encoding, socket, options.telnet);
+    settings.encoding = chooseEncoding(options.encoding, lineFactsNow(options, socket));
     settings.seed = options.seed;
     settings.pauseScale = options.pauseScale;
     settings.idleTimeout = options.idleTimeout;

@@ -1,0 +1,28 @@
+// The default character set of the line.
+#include "door/encoding_rule.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace zorvane::door {
+
+Encoding chooseEncoding(OutputEncoding asked, const LineFacts& line) {
+    if (asked == OutputEncoding::Utf8) return Encoding::Utf8;
+    if (asked == OutputEncoding::Cp437) return Encoding::Cp437;
+    if (line.socket || line.telnet || line.dropFile || !line.outputTerminal) return Encoding::Cp437;
+    return line.utf8Locale ? Encoding::Utf8 : Encoding::Cp437;
+}
+
+LineFacts lineFactsNow(const Options& options, bool socket) {
+    LineFacts line;
+    line.socket = socket;
+    line.telnet = options.telnet;
+    line.dropFile = options.dropFile.has_value();
+    line.outputTerminal = !socket && ::isatty(STDOUT_FILENO);
+    line.utf8Locale = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    return line;
+}
+
+}  // namespace zorvane::door
