@@ -27,6 +27,7 @@
 #include "door/node_claim.h"
 #include "door/options.h"
 #include "door/screen_room.h"
+#include "door/setup_probe.h"
 #include "door/sysop_commands.h"
 #include "door/terminal_mode.h"
 #include "door/version.h"
@@ -115,6 +116,11 @@ int runDoor(const Options& options, int argc, char** argv) {
     if (!socket && ::isatty(STDIN_FILENO)) terminal.enterRaw(STDIN_FILENO);
 
     ActivityLog log(options.logFile.value_or(options.moduleDir + "ZORVANE.LOG"), settings.node);
+    // The caller is told too, by the game; the sysop reads it here.
+    if (std::optional<std::string> fault = iniFault(options.moduleDir)) {
+        std::fprintf(stderr, "zorvane: %s\n", fault->c_str());
+        log.write(std::string("Zorvane ") + kVersion + " : " + *fault);
+    }
     MonotonicClock clock;
     FdConnection fdLine(inFd, outFd, signalWakeFd());
     TelnetConnection telnetLine(fdLine);

@@ -1,0 +1,73 @@
+// The real door with a faulty or BBS-style setup: what the sysop is told,
+// and which character set a BBS caller gets.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/e2e/pty_harness.h"
+#include "tests/files/temp_folder.h"
+
+namespace zorvane::e2e {
+namespace {
+
+using zorvane::testing::readBytes;
+using zorvane::testing::TempFolder;
+using zorvane::testing::writeBytes;
+
+TEST(SetupFaultsE2E, AMissingSettingsFileIsToldToTheSysopAndTheLog) {
+    TempFolder folder;
+    PtyHarness pty;
+    pty.start({"-m", folder.dir(), "-E", "utf8", "--log", folder.file("ZORVANE.LOG")});
+    ASSERT_TRUE(pty.waitForText("has not been found.")) << pty.screenText();
+    const std::string fault =
+        "cannot read " + folder.file("ZORVANE.INI") + ": No such file or directory";
+    EXPECT_NE(pty.output().find("zorvane: " + fault + "\n"), std::string::npos) << pty.output();
+    pty.send("\r");
+    ASSERT_TRUE(pty.waitForExit().has_value());
+    EXPECT_NE(readBytes(folder.file("ZORVANE.LOG")).find("Zorvane 1.1 : " + fault + "\n"),
+              std::string::npos)
+        << readBytes(folder.file("ZORVANE.LOG"));
+}
+
+TEST(SetupFaultsE2E, ASettingsFileThatCannotBeReadIsToldToo) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir(folder.file("ZORVANE.INI").c_str(), 0755), 0);
+    PtyHarness pty;
+    pty.start({"-m", folder.dir(), "-E", "utf8", "--log", folder.file("ZORVANE.LOG")});
+    const std::string fault = "cannot read " + folder.file("ZORVANE.INI") + ": not a regular file";
+    ASSERT_TRUE(pty.waitForText("ENTER")) << pty.screenText();
+    EXPECT_NE(pty.output().find("zorvane: " + fault), std::string::npos) << pty.output();
+    pty.hangUp();
+    ASSERT_TRUE(pty.waitForExit().has_value());
+    EXPECT_NE(readBytes(folder.file("ZORVANE.LOG")).find(fault), std::string::npos);
+}
+
+// The banner's two dashes are CP437 0xC4; as UTF-8, U+2500.
+TEST(SetupFaultsE2E, ADropFileMeansCp437UnderAUtf8Locale) {
+    TempFolder folder;
+    writeBytes(folder.file("DOOR32.SYS"), "0\n-1\n0\nBBS\n1\nAnn Example\nann\n10\n45\n1\n1\n");
+    const struct {
+        const char* row;
+        std::vector<std::string> args;
+        bool cp437;
+    } cases[] = {
+        {"a local game follows the locale", {}, false},
+        {"a BBS's drop file", {"-D", folder.file("door32.sys")}, true},
+        {"-E wins over the drop file", {"-D", folder.dir(), "-E", "utf8"}, false},
+    };
+    for (const auto& c : cases) {
+        PtyHarness pty;
+        std::vector<std::string> args{"-m", folder.dir(), "--log", folder.file("ZORVANE.LOG")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        pty.start(args);
+        pty.waitForText("has not been found.", 3s);
+        const bool cp437 = pty.output().find("\xC4\xC4") != std::string::npos;
+        const bool utf8 = pty.output().find("\xE2\x94\x80\xE2\x94\x80") != std::string::npos;
+        EXPECT_EQ(cp437, c.cp437) << c.row;
+        EXPECT_EQ(utf8, !c.cp437) << c.row;
+        pty.hangUp();
+        pty.waitForExit();
+    }
+}
+
+}  // namespace
+}  // namespace zorvane::e2e
