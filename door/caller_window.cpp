@@ -9,6 +9,15 @@ bool fitsGame(TerminalSize size) {
     return size.columns >= ScreenModel::kColumns && size.rows >= ScreenModel::kRows;
 }
 
+std::string roomNotice(TerminalSize size) {
+    if (fitsGame(size)) return "";
+    // Plain text only: no escape sequence would help a screen this size.
+    return "Your screen is " + std::to_string(size.columns) + " x " + std::to_string(size.rows) +
+           "; Zorvane needs " + std::to_string(ScreenModel::kColumns) + " x " +
+           std::to_string(ScreenModel::kRows) +
+           ".\r\nMake it larger and press Enter, or press Enter to play.\r\n";
+}
+
 void CallerWindow::start(std::optional<TerminalSize> size) {
     size_ = size;
     playingSmall_ = size && !fitsGame(*size);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "door/terminal_size.h"
 
@@ -38,5 +39,9 @@ class CallerWindow {
 
 // The game fits a window of this size.
 bool fitsGame(TerminalSize size);
+
+// What the caller is told about a window too small for the game; empty
+// when the game fits.
+std::string roomNotice(TerminalSize size);
 
 }  // namespace zorvane::door

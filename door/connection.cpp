@@ -93,6 +93,12 @@ ReadStatus TelnetConnection::readAvailable(std::string& into) {
     return into.size() > before ? ReadStatus::Data : ReadStatus::Empty;
 }
 
+std::optional<TerminalSize> TelnetConnection::takeWindowReport() {
+    if (filter_.windowReports() == reportsTaken_) return std::nullopt;
+    reportsTaken_ = filter_.windowReports();
+    return filter_.windowSize();
+}
+
 bool TelnetConnection::writeAll(std::string_view bytes) {
     escaped_.clear();
     TelnetFilter::escapeOutput(bytes, escaped_);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,9 +66,14 @@ class TelnetConnection : public Connection {
     bool writeAll(std::string_view bytes) override;
     bool waitReadable(int64_t timeoutUs) override { return line_.waitReadable(timeoutUs); }
 
+    // A window size the client reported since the last call, or none.
+    std::optional<TerminalSize> takeWindowReport();
+    const TelnetFilter& filter() const { return filter_; }
+
   private:
     Connection& line_;
     TelnetFilter filter_;
+    unsigned reportsTaken_ = 0;
     std::string raw_, replies_, escaped_;
 };
 

@@ -45,9 +45,19 @@ void DoorHost::pump() {
     if (output_.lost()) return;  // a dead line is never asked again
     readBuffer_.clear();
     if (connection_.readAvailable(readBuffer_) == ReadStatus::Closed) output_.markLost();
+    filterProbeReplies();
+    checkWindow();
     if (readBuffer_.empty()) return;
-    input_.feed(readBuffer_);
     limits_.keyArrived(clock_.nowUs());
+    if (window_.noticeUp()) {
+        // Under the too-small notice keys are the notice's: Enter plays on,
+        // the rest are dropped.
+        std::size_t enter = readBuffer_.find_first_of("\r\n");
+        if (enter == std::string::npos) return;
+        readBuffer_.erase(0, enter + 1);
+        actOnWindow(window_.playAnyway());
+    }
+    input_.feed(readBuffer_);
 }
 
 void DoorHost::checkEnds() {
@@ -87,16 +97,17 @@ bool DoorHost::wait(int64_t timeoutUs, std::size_t returnAbove) {
     const int64_t deadline = timeoutUs < 0 ? std::numeric_limits<int64_t>::max() : now + timeoutUs;
     for (;;) {
         checkEnds();
-        if (input_.buffered() > returnAbove) return true;
+        if (input_.buffered() > returnAbove || probeSettled()) return true;
         now = clock_.nowUs();
         if (now >= deadline) return false;
         int64_t limit = timeoutUs < 0 ? -1 : deadline - now;
-        // Wake for the next bell, warning or limit, whichever comes first.
-        if (int64_t at = limits_.nextDueUs(); at != std::numeric_limits<int64_t>::max()) {
+        // Wake for the next bell, warning, limit or probe deadline,
+        // whichever comes first.
+        if (int64_t at = nextDueUs(); at != std::numeric_limits<int64_t>::max()) {
             int64_t untilDue = std::max<int64_t>(at - now, 0);
             if (limit < 0 || untilDue < limit) limit = untilDue;
         }
-        if (connection_.waitReadable(limit)) pump();
+        if (connection_.waitReadable(limit) || (probe_ && !probe_->done())) pump();
     }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/caller_terminal.h"
+#include "door/caller_window.h"
 #include "door/clock.h"
 #include "door/connection.h"
 #include "door/door_output.h"
@@ -16,6 +18,7 @@
 #include "door/encoding.h"
 #include "door/input_stage.h"
 #include "door/screen_writer.h"
+#include "door/terminal_probe.h"
 #include "door/visit_end.h"
 #include "door/visit_limits.h"
 #include "host/host.h"
@@ -62,6 +65,28 @@ class DoorHost : public Host, private DosMachine {
     std::function<void(std::string_view)> logSink;
     // The termination signal that came, or 0; main wires terminal_mode's.
     std::function<int()> signalPending = [] { return 0; };
+    // A new size of the caller's window since the last call (a SIGWINCH, a
+    // NAWS report), or none; main wires the line's.
+    std::function<std::optional<TerminalSize>()> windowReport = [] { return std::nullopt; };
+
+    // Asks the caller's terminal (see TerminalProbe). With askCharset, waits
+    // in the one wait until the character set is answered, the limit
+    // passes, or decided() says it is known otherwise; the size reply, and
+    // any reply after the wait, is taken whenever it comes. False when the
+    // visit ended meanwhile (endReason() says why).
+    bool probeTerminal(bool askCharset, bool askSize, const std::function<bool()>& decided);
+    const std::optional<TerminalProbe>& probe() const { return probe_; }
+    // The caller's character set, once decided; cells drawn after it use it.
+    void setEncoding(Encoding encoding) { output_.setEncoding(encoding); }
+    // The caller's window from now on: a resize repaints, one too small
+    // for the game puts up the notice. size: as known before the game.
+    void watchWindow(std::optional<TerminalSize> size);
+    // The last size heard of, and from where.
+    std::optional<TerminalSize> windowSize() const { return window_.size(); }
+    std::optional<TerminalSize> lastReportedSize() const { return lastSize_; }
+    SizeSource lastSizeSource() const { return lastSizeFrom_; }
+    // What the line's own reports are called in the log (pty, NAWS).
+    SizeSource reportSource = SizeSource::Pty;
 
     // Brings the caller's screen up to date: one write.
     void flush() { output_.flush(); }
@@ -109,6 +134,15 @@ class DoorHost : public Host, private DosMachine {
     void pump();
     // Ends the visit if something says so; rings and warns on the way.
     void checkEnds();
+    // Takes the probe's replies out of readBuffer_ and lets held bytes go.
+    void filterProbeReplies();
+    // Looks for a new window size and acts on it.
+    void checkWindow();
+    void actOnWindow(WindowAction action);
+    // The wait was for the probe, and it is answered.
+    bool probeSettled() const;
+    // The next moment a limit or the probe needs the clock.
+    int64_t nextDueUs() const;
     [[noreturn]] void endVisit(EndReason reason);
 
     Connection& connection_;
@@ -116,7 +150,14 @@ class DoorHost : public Host, private DosMachine {
     DoorOutput output_;
     InputStage input_;
     VisitLimits limits_;
-    std::string readBuffer_;
+    std::string readBuffer_, keys_;
+    std::optional<TerminalProbe> probe_;
+    const std::function<bool()>* probeDecided_ = nullptr;  // set while probeTerminal waits
+    CallerWindow window_;
+    bool watching_ = false;
+    std::optional<TerminalSize> lastSize_;
+    SizeSource lastSizeFrom_ = SizeSource::None;
+    bool probeSizeTaken_ = false;
     EndReason endReason_ = EndReason::None;
 
     int pauseScale_;

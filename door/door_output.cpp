@@ -58,7 +58,7 @@ void DoorOutput::send(std::string_view bytes) {
 }
 
 void DoorOutput::flush() {
-    if (!dirty_) return;
+    if (!dirty_ || held_) return;
     dirty_ = false;
     send(writer_.render());
 }
@@ -74,6 +74,9 @@ void DoorOutput::writeDirect(std::string_view bytes) {
 }
 
 void DoorOutput::showNotice(std::string_view text, bool last) {
+    // The last notice of a visit is shown even over the too-small notice:
+    // the caller must see why the line goes quiet.
+    if (last && held_) repaint();
     const ScreenModel& shown = writer_.model();
     const int x = shown.cursorX(), y = shown.cursorY();
     const uint8_t colour = shown.colour();
@@ -93,6 +96,22 @@ void DoorOutput::showNotice(std::string_view text, bool last) {
 
 void DoorOutput::setWindowTitle(std::string_view title) {
     if (localTerminal_) writeDirect(titleSequence(title));
+}
+
+void DoorOutput::holdForNotice(std::string_view notice) {
+    flush();
+    held_ = true;
+    writer_.invalidate();
+    // Clear and home (ANSI.SYS knows both): the notice stands alone.
+    send("\x1b[2J\x1b[H");
+    send(notice);
+}
+
+void DoorOutput::repaint() {
+    held_ = false;
+    writer_.invalidate();
+    dirty_ = true;
+    flush();
 }
 
 }  // namespace zorvane::door

@@ -37,6 +37,16 @@ class DoorOutput {
     // The window title, on the local terminal only.
     void setWindowTitle(std::string_view title);
 
+    // The caller's window became too small: the screen is cleared for the
+    // notice, and the module's drawing is held back (kept in the writer's
+    // model) until repaint().
+    void holdForNotice(std::string_view notice);
+    // The whole screen again, from the model: after a resize, or when the
+    // notice goes.
+    void repaint();
+    bool held() const { return held_; }
+    void setEncoding(Encoding encoding) { writer_.setEncoding(encoding); }
+
     // The line is gone (a failed write, or the reading side saw a hang-up):
     // nothing is written to it any more.
     bool lost() const { return lost_; }
@@ -51,6 +61,7 @@ class DoorOutput {
     bool localTerminal_;
     bool dirty_ = false;
     bool lost_ = false;
+    bool held_ = false;
 };
 
 }  // namespace zorvane::door

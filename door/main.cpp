@@ -30,9 +30,11 @@
 #include "door/setup_probe.h"
 #include "door/sysop_commands.h"
 #include "door/terminal_mode.h"
+#include "door/terminal_setup.h"
 #include "door/version.h"
 #include "files/node_activity.h"
 #include "game/module.h"
+#include "host/version.h"
 
 using namespace zorvane;
 using namespace zorvane::door;
@@ -132,12 +134,17 @@ int runDoor(const Options& options, int argc, char** argv) {
     host.logSink = [&log](std::string_view line) { log.write(line); };
     host.signalPending = [] { return pendingSignal(); };
 
-    // A BBS pty is sized to the caller's screen: one too small for the game
-    // hears why before the first screen wraps into rubble.
-    bool play = true;
-    if (std::optional<TerminalSize> size = socket ? std::nullopt : terminalSize(outFd))
-        if (std::string notice = roomNotice(*size); !notice.empty())
-            play = askForRoom(host, notice);
+    TerminalQuestions asked;
+    asked.probeCharset = options.encoding == OutputEncoding::Probe;
+    asked.encodingFrom =
+        options.encoding == OutputEncoding::Auto ? EncodingSource::Default : EncodingSource::Given;
+    asked.ptyFd = !socket && ::isatty(outFd) ? outFd : -1;
+    asked.ptySize = terminalSize(asked.ptyFd);
+    asked.telnet = options.telnet ? &telnetLine : nullptr;
+    CallerTerminal callerTerminal;
+    callerTerminal.encoding = settings.encoding;
+    callerTerminal.encodingFrom = asked.encodingFrom;
+    bool play = setUpTerminal(host, asked, settings.ansi, callerTerminal);
 
     try {
         if (play) {
@@ -150,10 +157,14 @@ int runDoor(const Options& options, int argc, char** argv) {
     } catch (const std::exception& e) {
         host.finish();
         terminal.restore();
+        completeTerminal(host, asked, callerTerminal);
+        log.write(std::string("Zorvane ") + kVersion + " : " + terminalLogText(callerTerminal));
         std::fprintf(stderr, "zorvane: %s\n", e.what());
         return 1;
     }
     terminal.restore();
+    completeTerminal(host, asked, callerTerminal);
+    log.write(std::string("Zorvane ") + kVersion + " : " + terminalLogText(callerTerminal));
     if (host.endReason() == EndReason::Signal) reraise(pendingSignal());
     return 0;
 }

@@ -109,12 +109,14 @@ const OptionRule kOptions[] = {
      }},
     {"encoding", 'E', true,
      [](Options& o, std::string_view v, std::string& e) {
-         if (v == "cp437") {
+         if (v == "auto") {
+             o.encoding = OutputEncoding::Probe;
+         } else if (v == "cp437") {
              o.encoding = OutputEncoding::Cp437;
          } else if (v == "utf8") {
              o.encoding = OutputEncoding::Utf8;
          } else {
-             e = "--encoding: '" + std::string(v) + "' is neither cp437 nor utf8";
+             e = "--encoding: '" + std::string(v) + "' is not auto, cp437 or utf8";
              return false;
          }
          return true;

@@ -8,7 +8,9 @@
 
 namespace zorvane::door {
 
-enum class OutputEncoding { Auto, Cp437, Utf8 };
+// Auto: not given, the line decides; Probe: -E auto, the caller's terminal
+// is asked.
+enum class OutputEncoding { Auto, Probe, Cp437, Utf8 };
 
 struct Options {
     std::string moduleDir = "./";        // always ends in '/'

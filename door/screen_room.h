@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/caller_window.h"
 #include "door/door_host.h"
 #include "door/terminal_size.h"
 
@@ -14,10 +15,6 @@ namespace zorvane::door {
 // The size of the terminal on fd; nullopt when fd is no terminal or does not
 // know its size (a pty nobody sized reports 0 x 0).
 std::optional<TerminalSize> terminalSize(int fd);
-
-// What the caller is told about a terminal too small for the game; empty
-// when the game fits.
-std::string roomNotice(TerminalSize size);
 
 // Shows the notice and waits for Enter (CR or LF; other keys are dropped).
 // It waits as the game does, so the visit's limits, a hang-up and the

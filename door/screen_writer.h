@@ -31,6 +31,10 @@ class ScreenWriter {
     const ScreenModel& model() const { return model_; }
     // Forget what the terminal shows: the next render redraws everything.
     void invalidate();
+    // The caller's character set, once the terminal has been asked; the
+    // cells drawn from then on go in it.
+    void setEncoding(Encoding encoding) { encoding_ = encoding; }
+    bool ansi() const { return ansi_; }
     // The bytes that give the terminal its own default colours back at the
     // end of a visit, so the BBS or the shell after the game does not go on
     // in the game's last colour; empty without ANSI or when nothing was drawn.

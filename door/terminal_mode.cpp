@@ -14,6 +14,7 @@ namespace {
 termios savedSettings;
 volatile sig_atomic_t savedFd = -1;
 volatile sig_atomic_t caughtSignal = 0;
+volatile sig_atomic_t windowChanged = 0;
 int wakePipe[2] = {-1, -1};
 
 void restoreSaved() {
@@ -28,6 +29,16 @@ void onTerminatingSignal(int sig) {
     caughtSignal = sig;
     if (wakePipe[1] >= 0) {
         char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+void onWindowChange(int) {
+    int saved = errno;
+    windowChanged = 1;
+    if (wakePipe[1] >= 0) {
+        char byte = 2;
         [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
     }
     errno = saved;
@@ -86,6 +97,23 @@ void installSignalHandlers() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);
+    // A resize only wakes the wait; calls it interrupts carry on.
+    struct sigaction winch {};
+    winch.sa_handler = onWindowChange;
+    sigemptyset(&winch.sa_mask);
+    winch.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &winch, nullptr);
+}
+
+bool takeWindowChange() {
+    if (windowChanged == 0) return false;
+    windowChanged = 0;
+    // A termination signal's byte may go too: its flag stays, and is
+    // looked at before every wait.
+    char drain[16];
+    while (wakePipe[0] >= 0 && ::read(wakePipe[0], drain, sizeof drain) > 0) {
+    }
+    return true;
 }
 
 int pendingSignal() {

@@ -35,6 +35,9 @@ void installSignalHandlers();
 int pendingSignal();
 // Readable once a signal came; the connection waits on it too.
 int signalWakeFd();
+// The window changed (SIGWINCH) since the last call; empties the wake pipe
+// of the handler's byte, so a wait does not wake for it again.
+bool takeWindowChange();
 // After the visit has been wound up: dies of the signal as it asked.
 [[noreturn]] void reraise(int signal);
 

@@ -94,7 +94,9 @@ TEST(CarrierE2E, ACallerWhoGoesEndsTheVisitAtOnce) {
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.row << " " << *status;
 
         std::string log = slurp(dir + "ZORVANE.LOG");
-        EXPECT_EQ(count(log, "node 3  Zorvane 1.1 : "), 1u) << c.row << "\n" << log;
+        // The end, and what the door learnt of the terminal.
+        EXPECT_EQ(count(log, "node 3  Zorvane 1.1 : "), 2u) << c.row << "\n" << log;
+        EXPECT_EQ(count(log, "node 3  Zorvane 1.1 : terminal "), 1u) << c.row << "\n" << log;
         EXPECT_EQ(count(log, c.logged), 1u) << c.row << "\n" << log;
         std::string slots = slurp(dir + "VOROVU.ON");
         ASSERT_EQ(slots.size(), 124u) << c.row;

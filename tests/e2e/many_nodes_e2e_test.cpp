@@ -385,6 +385,8 @@ std::map<int, NodeLog> readLog(const std::string& text) {
         char tail[16] = {};
         if (what == "  Zorvane 1.1 - Tarnhollowen Productions") {
             log.started = true;
+        } else if (what.rfind("  Zorvane 1.1 : terminal ", 0) == 0) {
+            // What the door learnt of the caller's terminal: one a visit.
         } else if (what == "  Zorvane 1.1 : User is Bankrupt") {
             log.outcomes.push_back(-2);
         } else if (std::sscanf(what.c_str(), "  Zorvane 1.1 : User loses %ld Coin%15s", &amount,
