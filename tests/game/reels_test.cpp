@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/test_host.h"
@@ -58,6 +59,58 @@ std::vector<std::vector<Cell>> expected(int symbol) {
     return rows;
 }
 
+// A few pictures and labels as the game's design gives them, block
+// characters as their Unicode look-alikes (this file is UTF-8): an
+// independent copy, so a changed art byte shows even at the same length.
+const struct {
+    int16_t symbol;
+    const char* rows[7];  // screen rows 9 to 14, then the label
+} kDesignPictures[] = {
+    {kApple,
+     {"@X6E       @X68╔       ", "@X6E    @X62▄@X25  @X2A·  @X62▄    ",
+      "@X6E   @X22  @X2A· · ·  @X6E   ", "@X6E   @X22 @X2A·  ·  · @X6E   ",
+      "@X6E   @X62▀@X25 @X2A· · · @X62▀   ", "@X6E     @X62▀▀▀▀▀     ", "@X7F Apple "}},
+    {kSeven,
+     {"@X77    @X75▄▄▄▄▄▄▄    ", "@X77    @X75▀     █    ", "@X77         @X75█     ",
+      "@X77        @X75█      ", "@X77       @X75█       ", "@X77       @X75▀       ",
+      "@X7F Seven "}},
+    {kBar,
+     {"@X0F▄▄▄   ▄▄▄   ▄▄ ", "@X0F█  █ █   █ █  █", "@X0F█▄▄▀ █▄▄▄█ █▄▄▀", "@X0F█  █ █   █ █  █",
+      "@X0F█  █ █   █ █  █", "@X0F▀▀▀  ▀   ▀ ▀  ▀", "@X7F  Bar  "}},
+    {kRip,
+     {"@X4F       ▄       ", "@X4F    ▄▄▄█▄▄▄    ", "@X4F       █       ", "@X4F       █       ",
+      "@X4F       ▀       ", "@X4F     R.I.P.    ", "@X7F R.I.P."}},
+};
+
+// A design row's cells: "@Xbf" sets the attribute, a look-alike is its CP437
+// character, any other byte a cell of its own.
+std::vector<Cell> designCells(std::string_view text, uint8_t& attr) {
+    static const struct {
+        std::string_view utf8;
+        uint8_t cp437;
+    } lookAlikes[] = {
+        {"\u2588", 0xDB}, {"\u2584", 0xDC}, {"\u2580", 0xDF}, {"\u00B7", 0xFA}, {"\u2554", 0xC9}};
+    std::vector<Cell> cells;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "@X") == 0) {
+            attr = static_cast<uint8_t>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
+            i += 4;
+            continue;
+        }
+        uint8_t ch = static_cast<uint8_t>(text[i]);
+        std::size_t length = 1;
+        for (const auto& l : lookAlikes) {
+            if (text.compare(i, l.utf8.size(), l.utf8) == 0) {
+                ch = l.cp437;
+                length = l.utf8.size();
+            }
+        }
+        cells.push_back(Cell{ch, attr});
+        i += length;
+    }
+    return cells;
+}
+
 // Marks rows 8 to 17 so that any cell drawn, or left over, shows.
 void fillWithSentinel(TestHost& host) {
     host.screen.setColour(0x5A);
@@ -104,6 +157,17 @@ TEST(ReelArt, EveryPictureIs15CellsAndEveryLabel7InWhiteOnGrey) {
         }
         std::string name = kNames[s];
         EXPECT_NE(label.find(name), std::string::npos) << label;
+    }
+}
+
+TEST(ReelArt, PicturesAndLabelsLookAsDesigned) {
+    for (const auto& design : kDesignPictures) {
+        TestHost host;
+        drawReel(host, 2, design.symbol);
+        std::vector<std::vector<Cell>> want;
+        uint8_t attr = 0x07;
+        for (const char* row : design.rows) want.push_back(designCells(row, attr));
+        EXPECT_EQ(shown(host, 2), want) << kNames[design.symbol];
     }
 }
 
