@@ -1,0 +1,50 @@
+// Taking league packets into the league table, without touching a file:
+// the hub keeps each member's latest ten best and ranks them all; a member
+// takes the hub's latest table as the league's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/league_table.h"
+#include "files/score_table.h"
+#include "league/league_packet.h"
+#include "league/league_settings.h"
+
+namespace zorvane {
+
+// The ten best of entries: higher score first; equal scores by origin, and
+// within one system in the order given (its own table's order).
+std::vector<LeagueEntry> rankLeague(std::vector<LeagueEntry> entries);
+
+// The BBS's own scores as league entries: the default table's "Ormlecke"
+// places are left out, and bytes a packet may not carry become '?'.
+std::vector<LeagueEntry> ownEntries(const ScoreTable& scores, const LeagueSettings& settings);
+
+// The hub: origin's snapshot becomes entries, and the ten best are ranked
+// again over every system's snapshot.
+void setSnapshot(LeagueTable& table, const FtnAddress& origin, std::vector<LeagueEntry> entries);
+
+// A packet file found in the inbound, and what became of it.
+struct Arrival {
+    std::string file;
+    std::string bytes;
+};
+struct Judgement {
+    bool taken = false;
+    std::string reason;  // why not, for the log
+    FtnAddress origin;   // what the packet claims, when it could be read
+    uint32_t sequence = 0;
+    std::size_t entries = 0;
+};
+
+// Judges every arrival against the settings and the table, and takes the
+// good ones into the table, each origin's oldest first, so packets that
+// queued up while a system did not poll count whatever order they come in.
+// A sequence number already taken from that origin (a copy, a replay, or
+// a packet older than one already taken) changes nothing. One judgement
+// per arrival, in the arrivals' order.
+std::vector<Judgement> takePackets(LeagueTable& table, const LeagueSettings& settings,
+                                   const std::vector<Arrival>& arrivals);
+
+}  // namespace zorvane

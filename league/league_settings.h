@@ -1,0 +1,49 @@
+// LEAGUE.INI in the module directory: which league this system plays in
+// and where the mailer's outbound and secure inbound are. ZORVANE.INI stays
+// as it is; without this file there is no league.
+//
+//   League = Fruit League
+//   Address = 21:1/101          this system
+//   BbsName = Tarn Hollow BBS
+//   Role = member               or hub
+//   Hub = 21:1/100              members: the hub
+//   Members = 21:1/101 21:1/102 the hub: every member
+//   Outbound = /var/spool/ftn/outb
+//   OutboundZone = 21           the zone of that folder (binkd's domain line)
+//   SecureInbound = /var/spool/ftn/inb
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/ftn_address.h"
+
+namespace zorvane {
+
+inline constexpr std::size_t kMaxMembers = 100;
+
+struct LeagueSettings {
+    std::string league;
+    FtnAddress address;
+    std::string bbsName;
+    bool hub = false;
+    FtnAddress hubAddress;            // a member's hub
+    std::vector<FtnAddress> members;  // the hub's members
+    std::string outbound;             // binkd's outbound for OutboundZone
+    int outboundZone = 0;
+    std::string secureInbound;
+
+    // The systems whose packets this one takes: the hub's members, or a
+    // member's hub.
+    bool sendsToUs(const FtnAddress& origin) const;
+};
+
+// Reads the settings; false with a one-line reason for the sysop.
+bool parseLeagueSettings(std::string_view content, LeagueSettings& settings, std::string& error);
+
+// 0 with the settings; ENOENT when there is no league; EINVAL with error
+// set for a file that is there but wrong; another errno when unreadable.
+int readLeagueSettings(const std::string& path, LeagueSettings& settings, std::string& error);
+
+}  // namespace zorvane
