@@ -1,0 +1,122 @@
+// --league-export: this system's packet into the outbound, for the mailer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "host/shared_file.h"
+#include "league/bso_outbound.h"
+#include "league/league_commands.h"
+#include "league/league_merge.h"
+#include "league/league_table_access.h"
+
+namespace zorvane {
+
+namespace {
+
+bool readOwnScores(const std::string& dataDirectory, ScoreTable& scores, std::string& error) {
+    std::string path = dataDirectory + "ZORVANE.SCO";
+    std::vector<uint8_t> bytes;
+    int result = readWholeFile(path, bytes, ScoreTable::kFileSize);
+    // No game played yet: nothing of ours to send, but the hub's table
+    // still goes out.
+    if (result == ENOENT || result == ENOTDIR) {
+        scores = ScoreTable{};
+        return true;
+    }
+    if (result != 0) {
+        error = "cannot read " + path + ": " + std::strerror(result);
+        return false;
+    }
+    scores = parseScoreTable(bytes.data(), bytes.size());
+    return true;
+}
+
+// Works out the packet and reserves its sequence number in ZORVANE.LEA,
+// under the score table's lock. A number reserved but never sent leaves a
+// gap, which the receiver does not mind.
+bool preparePacket(const LeagueRun& run, LeaguePacket& packet, std::string& error) {
+    const LeagueSettings& s = run.settings;
+    FileLock lock(run.dataDirectory + "ZORVANE.LCK");
+    LeagueTable table;
+    ScoreTable scores;
+    if (!openLeagueTable(run.dataDirectory, s, table, error) ||
+        !readOwnScores(run.dataDirectory, scores, error))
+        return false;
+    if (table.exported == std::numeric_limits<uint32_t>::max()) {
+        error = "the sequence numbers are used up";
+        return false;
+    }
+    packet.league = s.league;
+    packet.origin = s.address;
+    packet.sequence = ++table.exported;
+    if (s.hub) {
+        setSnapshot(table, s.address, ownEntries(scores, s));
+        packet.kind = PacketKind::Table;
+        packet.entries = table.best;
+    } else {
+        packet.kind = PacketKind::Scores;
+        packet.entries = ownEntries(scores, s);
+    }
+    std::string path = leagueTablePath(run.dataDirectory);
+    if (int result = saveLeagueTable(path, table); result != 0) {
+        error = "cannot rewrite " + path + ": " + std::strerror(result);
+        return false;
+    }
+    return true;
+}
+
+int makeFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0770) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+// One copy per destination: binkd deletes each after sending it.
+bool sendTo(const LeagueRun& run, const LeaguePacket& packet, const std::string& text,
+            const FtnAddress& destination, std::string& error) {
+    const LeagueSettings& s = run.settings;
+    std::string spool = s.outbound + "/zorvane";
+    std::string folder = spool + "/to-" + addressInFileName(destination);
+    std::string file = folder + "/" + packetFileName(packet.origin, packet.sequence);
+    int result = makeFolder(spool);
+    if (result == 0) result = makeFolder(folder);
+    if (result == 0) result = createAtomically(file, text.data(), text.size());
+    if (result != 0) {
+        error = "cannot write " + file + ": " + std::strerror(result);
+        return false;
+    }
+    Flavour flavour = s.hub ? Flavour::Hold : Flavour::Normal;
+    if (queueForSending(s.outbound, s.outboundZone, destination, flavour, file, error) != 0) {
+        ::unlink(file.c_str());
+        return false;
+    }
+    run.log("league packet " + packetFileName(packet.origin, packet.sequence) + " (" +
+            std::to_string(packet.entries.size()) + (s.hub ? " league" : " own") +
+            " scores) queued for " + formatFtnAddress(destination));
+    return true;
+}
+
+}  // namespace
+
+int exportLeague(const LeagueRun& run, std::string& error) {
+    LeaguePacket packet;
+    if (!preparePacket(run, packet, error)) return 1;
+    std::string text = serialisePacket(packet);
+    const LeagueSettings& s = run.settings;
+    std::vector<FtnAddress> destinations = s.hub ? s.members : std::vector{s.hubAddress};
+    int status = 0;
+    // A member that cannot be reached now still gets the next table.
+    for (const FtnAddress& destination : destinations) {
+        std::string why;
+        if (!sendTo(run, packet, text, destination, why)) {
+            run.log("league packet for " + formatFtnAddress(destination) + " not queued: " + why);
+            error = why;
+            status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace zorvane

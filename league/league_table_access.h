@@ -1,0 +1,18 @@
+// Opening ZORVANE.LEA for a league command: under the score table's lock,
+// with every reason not to go on spelt out for the sysop.
+#pragma once
+
+#include <string>
+
+#include "files/league_table.h"
+#include "league/league_settings.h"
+
+namespace zorvane {
+
+// Loads the data directory's league table, or starts an empty one for the
+// settings' league. False with error when the file is there but is not a
+// table of this league: it is then left for the sysop to look at.
+bool openLeagueTable(const std::string& dataDirectory, const LeagueSettings& settings,
+                     LeagueTable& table, std::string& error);
+
+}  // namespace zorvane
