@@ -51,7 +51,9 @@ const char* usageText() {
            "      --reset-scores     empty the high-score table, keeping the old one\n"
            "                         as ZORVANE.SCO.bak\n"
            "      --who              the nodes in play, from VOROVU.ON (--json: as\n"
-           "                         JSON); a slot whose node lock is free is stale\n";
+           "                         JSON); a slot whose node lock is free is stale\n"
+           "      --league-export    queue this system's league packet for the mailer\n"
+           "      --league-import    take the league packets from the secure inbound\n";
 }
 
 ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {

@@ -12,6 +12,8 @@ const SysopCommand kSysopCommands[] = {
     {"scores", false, showScoreTable},
     {"reset-scores", false, resetScoreTable},
     {"who", false, showNodesInPlay},
+    {"league-export", false, exportLeagueCommand},
+    {"league-import", false, importLeagueCommand},
 };
 
 }  // namespace

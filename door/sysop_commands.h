@@ -39,5 +39,7 @@ int runSysopCommand(const Options& options);
 SysopResult showScoreTable(const Options& options);
 SysopResult resetScoreTable(const Options& options);
 SysopResult showNodesInPlay(const Options& options);
+SysopResult exportLeagueCommand(const Options& options);
+SysopResult importLeagueCommand(const Options& options);
 
 }  // namespace zorvane::door

@@ -77,9 +77,16 @@ int moveToBad(const std::string& inbound, const std::string& name, std::string& 
     return EEXIST;
 }
 
+// A file name as the log may carry it: whoever sent it chose it.
+std::string shownName(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return name;
+}
+
 void settle(const LeagueRun& run, const std::string& name, const Judgement& j) {
     const std::string& inbound = run.settings.secureInbound;
-    std::string packet = "league packet " + name;
+    std::string packet = "league packet " + shownName(name);
     if (j.taken) {
         ::unlink((inbound + "/" + name).c_str());
         run.log(packet + " taken: sequence " + std::to_string(j.sequence) + " of " +
@@ -89,7 +96,7 @@ void settle(const LeagueRun& run, const std::string& name, const Judgement& j) {
     std::string where;
     int result = moveToBad(inbound, name, where);
     run.log(packet + " refused (" + j.reason + "); " +
-            (result == 0 ? "moved to " + where
+            (result == 0 ? "moved to " + shownName(where)
                          : std::string("cannot move it to bad/: ") + std::strerror(result)));
 }
 

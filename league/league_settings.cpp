@@ -3,32 +3,24 @@
 #include "league/league_settings.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <optional>
-#include <vector>
 
-#include "door/ini_reader.h"
 #include "files/league_text.h"
-#include "host/shared_file.h"
 
 namespace zorvane {
 
 namespace {
 
-constexpr std::size_t kMaxSettingsSize = 64 * 1024;
-
-std::optional<FtnAddress> addressValue(std::string_view content, const char* key,
+std::optional<FtnAddress> addressValue(const SettingLookup& value, const char* key,
                                        std::string& error) {
-    std::optional<std::string> text = door::findIniValue(content, key);
+    std::optional<std::string> text = value(key);
     std::optional<FtnAddress> address = text ? parseFtnAddress(*text) : std::nullopt;
     if (!address) error = std::string(key) + " must be an address such as 21:1/100";
     return address;
 }
 
-bool absoluteFolder(std::string_view content, const char* key, std::string& out,
+bool absoluteFolder(const SettingLookup& value, const char* key, std::string& out,
                     std::string& error) {
-    std::optional<std::string> text = door::findIniValue(content, key);
+    std::optional<std::string> text = value(key);
     if (!text || text->empty() || text->front() != '/') {
         error = std::string(key) + " must be an absolute folder";
         return false;
@@ -38,8 +30,8 @@ bool absoluteFolder(std::string_view content, const char* key, std::string& out,
     return true;
 }
 
-bool readMembers(std::string_view content, LeagueSettings& s, std::string& error) {
-    std::string list = door::findIniValue(content, "Members").value_or("");
+bool readMembers(const SettingLookup& value, LeagueSettings& s, std::string& error) {
+    std::string list = value("Members").value_or("");
     std::replace(list.begin(), list.end(), ',', ' ');
     std::string_view rest = list;
     while (!rest.empty()) {
@@ -73,37 +65,37 @@ bool LeagueSettings::sendsToUs(const FtnAddress& origin) const {
     return std::find(members.begin(), members.end(), origin) != members.end();
 }
 
-bool parseLeagueSettings(std::string_view content, LeagueSettings& settings, std::string& error) {
+bool parseLeagueSettings(const SettingLookup& value, LeagueSettings& settings, std::string& error) {
     // The session password is what lets a packet into the secure inbound;
     // it lives in the mailer's configuration only, never here or in a log.
-    if (door::findIniValue(content, "Password")) {
+    if (value("Password")) {
         error = "a password belongs in binkd's configuration, not in the league settings";
         return false;
     }
     LeagueSettings s;
-    s.league = door::findIniValue(content, "League").value_or("");
+    s.league = value("League").value_or("");
     if (!isLeagueText(s.league, kMaxLeagueNameLength)) {
         error = "League must be a name of 1 to 40 characters";
         return false;
     }
-    s.bbsName = door::findIniValue(content, "BbsName").value_or("");
+    s.bbsName = value("BbsName").value_or("");
     if (!isLeagueText(s.bbsName, kMaxBbsNameLength)) {
         error = "BbsName must be a name of 1 to 40 characters";
         return false;
     }
-    std::optional<FtnAddress> address = addressValue(content, "Address", error);
+    std::optional<FtnAddress> address = addressValue(value, "Address", error);
     if (!address) return false;
     s.address = *address;
-    std::string role = door::findIniValue(content, "Role").value_or("");
+    std::string role = value("Role").value_or("");
     if (role != "hub" && role != "member") {
         error = "Role must be hub or member";
         return false;
     }
     s.hub = role == "hub";
     if (s.hub) {
-        if (!readMembers(content, s, error)) return false;
+        if (!readMembers(value, s, error)) return false;
     } else {
-        std::optional<FtnAddress> hubAddress = addressValue(content, "Hub", error);
+        std::optional<FtnAddress> hubAddress = addressValue(value, "Hub", error);
         if (!hubAddress) return false;
         if (*hubAddress == s.address) {
             error = "Hub is this system's own address";
@@ -111,11 +103,11 @@ bool parseLeagueSettings(std::string_view content, LeagueSettings& settings, std
         }
         s.hubAddress = *hubAddress;
     }
-    if (!absoluteFolder(content, "Outbound", s.outbound, error) ||
-        !absoluteFolder(content, "SecureInbound", s.secureInbound, error))
+    if (!absoluteFolder(value, "Outbound", s.outbound, error) ||
+        !absoluteFolder(value, "SecureInbound", s.secureInbound, error))
         return false;
     s.outboundZone = s.address.zone;
-    if (std::optional<std::string> zone = door::findIniValue(content, "OutboundZone")) {
+    if (std::optional<std::string> zone = value("OutboundZone")) {
         std::optional<FtnAddress> probe = parseFtnAddress(*zone + ":0/0");
         if (!probe) {
             error = "OutboundZone must be a zone number";
@@ -125,22 +117,6 @@ bool parseLeagueSettings(std::string_view content, LeagueSettings& settings, std
     }
     settings = std::move(s);
     return true;
-}
-
-int readLeagueSettings(const std::string& path, LeagueSettings& settings, std::string& error) {
-    std::vector<uint8_t> bytes;
-    int result = readWholeFile(path, bytes, kMaxSettingsSize);
-    if (result == ENOTDIR) result = ENOENT;
-    if (result != 0) {
-        error = path + ": " + std::strerror(result);
-        return result;
-    }
-    std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!parseLeagueSettings(content, settings, error)) {
-        error = path + ": " + error;
-        return EINVAL;
-    }
-    return 0;
 }
 
 }  // namespace zorvane

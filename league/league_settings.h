@@ -13,6 +13,8 @@
 //   SecureInbound = /var/spool/ftn/inb
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +41,10 @@ struct LeagueSettings {
     bool sendsToUs(const FtnAddress& origin) const;
 };
 
-// Reads the settings; false with a one-line reason for the sysop.
-bool parseLeagueSettings(std::string_view content, LeagueSettings& settings, std::string& error);
+// A key's value in the settings file, as the door's INI reader finds it.
+using SettingLookup = std::function<std::optional<std::string>(const char* key)>;
 
-// 0 with the settings; ENOENT when there is no league; EINVAL with error
-// set for a file that is there but wrong; another errno when unreadable.
-int readLeagueSettings(const std::string& path, LeagueSettings& settings, std::string& error);
+// Reads the settings; false with a one-line reason for the sysop.
+bool parseLeagueSettings(const SettingLookup& value, LeagueSettings& settings, std::string& error);
 
 }  // namespace zorvane

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -229,11 +230,17 @@ TEST(LeagueImport, AKilledImportLeavesTheTableOldOrNew) {
     System clean(true);
     lay(clean);
     std::string error;
+    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(importLeague(clean.run, error), 0) << error;
+    // Kills spread over twice a clean run's time (and a fork's) land before,
+    // inside and after the replace.
+    auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    const auto spread = static_cast<unsigned>(2 * took.count() + 2000);
     const LeagueTable expected = clean.table();
 
     std::mt19937 random(7);
-    int killedMidway = 0;
+    int killedMidway = 0, killedAfterReplace = 0;
     for (int round = 0; round < 40; ++round) {
         System s(true);
         lay(s);
@@ -243,7 +250,7 @@ TEST(LeagueImport, AKilledImportLeavesTheTableOldOrNew) {
             std::string ignored;
             ::_exit(importLeague(s.run, ignored));
         }
-        ::usleep(static_cast<useconds_t>(random() % 3000));
+        ::usleep(static_cast<useconds_t>(random() % spread));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -253,12 +260,14 @@ TEST(LeagueImport, AKilledImportLeavesTheTableOldOrNew) {
         LeagueTable now;
         int loaded = loadLeagueTable(path, now);
         EXPECT_TRUE(loaded == ENOENT || (loaded == 0 && now == expected)) << "round " << round;
+        if (loaded == 0 && WIFSIGNALED(status)) ++killedAfterReplace;
         ASSERT_EQ(importLeague(s.run, error), 0) << error;
         EXPECT_EQ(s.table(), expected) << "round " << round;
         for (std::size_t i = 0; i < packets.size(); ++i)
             EXPECT_FALSE(exists(s.inbound("p" + std::to_string(i) + ".zlp")));
     }
-    std::printf("%d of 40 imports were killed before they finished\n", killedMidway);
+    std::printf("%d of 40 imports were killed before they finished, %d of them after the replace\n",
+                killedMidway, killedAfterReplace);
 }
 
 }  // namespace

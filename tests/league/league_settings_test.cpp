@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
-#include "tests/files/temp_folder.h"
+#include "door/ini_reader.h"
 
 namespace zorvane {
 namespace {
@@ -26,6 +25,11 @@ const std::string kHub =
     "League=Fruit League\nAddress=21:1/100\nBbsName=Hub\nRole=hub\n"
     "Members=21:1/101, 21:1/102 2:5020/999.1\nOutbound=/o\nOutboundZone=2\nSecureInbound=/i\n";
 
+bool parse(const std::string& text, LeagueSettings& s, std::string& error) {
+    return parseLeagueSettings([&](const char* key) { return door::findIniValue(text, key); }, s,
+                               error);
+}
+
 std::string with(std::string text, const std::string& line, const std::string& replacement) {
     std::size_t at = text.find(line);
     EXPECT_NE(at, std::string::npos) << line;
@@ -35,7 +39,7 @@ std::string with(std::string text, const std::string& line, const std::string& r
 TEST(LeagueSettings, AMemberAndAHub) {
     LeagueSettings s;
     std::string error;
-    ASSERT_TRUE(parseLeagueSettings(kMember, s, error)) << error;
+    ASSERT_TRUE(parse(kMember, s, error)) << error;
     EXPECT_EQ(s.league, "Fruit League");
     EXPECT_EQ(s.address, (FtnAddress{21, 1, 101, 0}));
     EXPECT_FALSE(s.hub);
@@ -45,7 +49,7 @@ TEST(LeagueSettings, AMemberAndAHub) {
     EXPECT_TRUE(s.sendsToUs({21, 1, 100, 0}));
     EXPECT_FALSE(s.sendsToUs({21, 1, 102, 0}));
 
-    ASSERT_TRUE(parseLeagueSettings(kHub, s, error)) << error;
+    ASSERT_TRUE(parse(kHub, s, error)) << error;
     EXPECT_TRUE(s.hub);
     EXPECT_EQ(s.members,
               (std::vector<FtnAddress>{{21, 1, 101, 0}, {21, 1, 102, 0}, {2, 5020, 999, 1}}));
@@ -82,21 +86,9 @@ TEST(LeagueSettings, EachWrongSettingIsNamed) {
     for (const Case& c : cases) {
         LeagueSettings s;
         std::string error;
-        EXPECT_FALSE(parseLeagueSettings(c.text, s, error)) << c.error;
+        EXPECT_FALSE(parse(c.text, s, error)) << c.error;
         EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
     }
-}
-
-TEST(LeagueSettings, NoFileMeansNoLeague) {
-    testing::TempFolder folder;
-    LeagueSettings s;
-    std::string error;
-    EXPECT_EQ(readLeagueSettings(folder.file("LEAGUE.INI"), s, error), ENOENT);
-    testing::writeBytes(folder.file("LEAGUE.INI"), "Role = hub\n");
-    EXPECT_EQ(readLeagueSettings(folder.file("LEAGUE.INI"), s, error), EINVAL);
-    EXPECT_NE(error.find("LEAGUE.INI: League must"), std::string::npos) << error;
-    testing::writeBytes(folder.file("LEAGUE.INI"), kMember);
-    EXPECT_EQ(readLeagueSettings(folder.file("LEAGUE.INI"), s, error), 0);
 }
 
 }  // namespace
