@@ -5,6 +5,7 @@
 #include <array>
 
 #include "files/high_scores.h"
+#include "files/league_screen.h"
 #include "files/node_activity.h"
 #include "game/coin_slot.h"
 #include "game/help_screen.h"
@@ -128,6 +129,8 @@ MenuNext runCommand(Module& m) {
             return insertCoin(m);
         case kHighScores:
             showScores(m.host);
+            // With a league set up, the league's table follows after Enter.
+            showLeagueScores(m.host);
             return MenuNext::WholeScreen;
         case kHelp:
             showHelpScreen(m.host);
