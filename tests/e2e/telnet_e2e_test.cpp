@@ -34,8 +34,11 @@ struct Scratch {
         if (::mkdtemp(templ.data()) != nullptr) dir = templ + "/";
         std::ofstream(dir + "ZORVANE.INI", std::ios::binary) << kIni;
     }
+    // A door socat forked may still be writing here when a test fails early:
+    // a folder that cannot be emptied must not abort the run and hide why.
     ~Scratch() {
-        if (!dir.empty()) std::filesystem::remove_all(dir);
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
     }
     std::string read(const std::string& name) const {
         std::ifstream in(dir + name, std::ios::binary);
