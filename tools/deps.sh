@@ -2,7 +2,7 @@
 # Installs the Debian packages Zorvane builds and tests with, when missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-          libvterm-dev socat python3 clang-format)
+          libvterm-dev socat python3 clang-format binkd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,287 @@
+// A league of three systems on this machine, each with its own folders and
+// its own binkd on a loopback port, sessions protected by passwords: the
+// scores of scripted visits on both members travel to the hub, the merged
+// table comes back, and each member's High Scores shows it after Enter.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/league_table.h"
+#include "tests/e2e/pty_harness.h"
+
+namespace zorvane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string findBinkd() {
+    for (const char* path : {"/usr/sbin/binkd", "/usr/bin/binkd", "/usr/local/sbin/binkd"})
+        if (::access(path, X_OK) == 0) return path;
+    return "";
+}
+
+// A loopback port nobody listens on now.
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool listening(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& output) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Runs a program to its end, at most 30 s: its exit status, or -1.
+int runToEnd(const std::vector<std::string>& args, const std::string& output) {
+    pid_t pid = spawn(args, output);
+    for (int waited = 0; waited < 3000; ++waited) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+struct System {
+    std::string name, address, bbs, root;
+    int port = 0;
+    pid_t server = -1;
+
+    std::string dir(const char* sub) const { return root + "/" + sub + "/"; }
+    std::string log() const { return root + "/commands.txt"; }
+    int zorvane(const char* command) const {
+        return runToEnd({ZORVANE_BINARY, command, "-m", dir("module"), "-d", dir("data")}, log());
+    }
+    LeagueTable league() const {
+        LeagueTable t;
+        loadLeagueTable(leagueTablePath(dir("data")), t);
+        return t;
+    }
+};
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// binkd's side: where mail goes, who we are, whom we talk to and with which
+// password. The passwords live here and nowhere in Zorvane's files.
+std::string binkdConf(const System& s, const std::vector<const System*>& links) {
+    std::string conf = "domain league " + s.root + "/outb 21\n" + "address " + s.address +
+                       "@league\n" + "sysname \"" + s.bbs + "\"\nsysop \"Sysop\"\n" +
+                       "location \"Loopback\"\nnodeinfo 115200,TCP,BINKP\n" + "iport " +
+                       std::to_string(s.port) + "\n" + "pid-file " + s.root + "/binkd.pid\nlog " +
+                       s.root + "/binkd.log\nloglevel 4\n" + "inbound " + s.root +
+                       "/inb\ninbound-nonsecure " + s.root + "/insecure\n" + "temp-inbound " +
+                       s.root + "/partial\n";
+    for (const System* link : links) {
+        const System& member = link->name == "hub" ? s : *link;
+        conf += "node " + link->address + "@league 127.0.0.1:" + std::to_string(link->port) +
+                " secret-of-" + member.name + "\n";
+    }
+    return conf;
+}
+
+std::string leagueIni(const System& s, const std::string& role) {
+    return "League = Fruit League\nAddress = " + s.address + "\nBbsName = " + s.bbs + "\nRole = " +
+           (role == "hub" ? "hub\nMembers = 21:1/101 21:1/102\n" : "member\nHub = 21:1/100\n") +
+           "Outbound = " + s.root + "/outb\nSecureInbound = " + s.root + "/inb\n";
+}
+
+const char* const kGameSettings =
+    "StartCredit = 100\r\nMinimumCredit = 10\r\nMaximumCredit = 50\r\n"
+    "MaximumToWin = 5000\r\nResetMachine = No\r\nAliasMode = No\r\n";
+
+// One caller's visit: insert, play, quit; the score goes into the local
+// table as always.
+void playAndQuit(const System& s, const std::string& caller, int seed) {
+    PtyHarness pty;
+    pty.start({"--module-dir", s.dir("module"), "--data-dir", s.dir("data"), "--seed",
+               std::to_string(seed), "--pause-scale", "0", "-E", "utf8", "--user", caller,
+               "--idle-timeout", "0"});
+    ASSERT_TRUE(pty.waitForText("Press [ENTER] to continue")) << pty.screenText();
+    pty.send("\r");
+    ASSERT_TRUE(pty.waitForText("Coin Left :")) << pty.screenText();
+    pty.send("i");
+    ASSERT_TRUE(pty.waitForText("Inserted :    10")) << pty.screenText();
+    pty.send("p");
+    ASSERT_TRUE(pty.waitForText("Inserted :     0")) << pty.screenText();
+    pty.send("q");
+    ASSERT_TRUE(pty.waitForText(caller)) << pty.screenText();
+    pty.send("\r");
+    ASSERT_TRUE(pty.waitForExit());
+}
+
+// High Scores on a member: its own table, then after Enter the league's.
+std::string leagueScreenOf(const System& s) {
+    PtyHarness pty;
+    pty.start({"--module-dir", s.dir("module"), "--data-dir", s.dir("data"), "--pause-scale", "0",
+               "-E", "utf8", "--user", "Looker", "--idle-timeout", "0"});
+    pty.waitForText("Press [ENTER] to continue");
+    pty.send("\r");
+    pty.waitForText("Coin Left :");
+    pty.send("s");
+    pty.waitForText("Score");
+    pty.send("\r");
+    pty.waitForText("Fruit League");
+    pty.settle(std::chrono::milliseconds(300));
+    std::string screen = pty.screenText();
+    pty.send("\r\x1b");
+    pty.waitForExit();
+    return screen;
+}
+
+TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
+    const std::string binkd = findBinkd();
+    if (binkd.empty()) GTEST_SKIP() << "binkd is not installed (Debian's binkd; tools/deps.sh)";
+
+    char templ[] = "/tmp/zorvane-league-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const std::string top = templ;
+    System hub{"hub", "21:1/100", "Hub BBS", top + "/hub"};
+    System ann{"ann", "21:1/101", "Ann's BBS", top + "/ann"};
+    System bo{"bo", "21:1/102", "Bo's BBS", top + "/bo"};
+    std::vector<System*> all{&hub, &ann, &bo};
+    for (System* s : all) {
+        s->port = freePort();
+        for (const char* sub : {"module", "data", "outb", "inb", "insecure", "partial"})
+            fs::create_directories(s->dir(sub));
+    }
+    writeFile(hub.root + "/binkd.conf", binkdConf(hub, {&ann, &bo}));
+    writeFile(ann.root + "/binkd.conf", binkdConf(ann, {&hub}));
+    writeFile(bo.root + "/binkd.conf", binkdConf(bo, {&hub}));
+    for (System* s : all) {
+        writeFile(s->dir("module") + "ZORVANE.INI", kGameSettings);
+        writeFile(s->dir("module") + "LEAGUE.INI", leagueIni(*s, s->name));
+        s->server = spawn({binkd, "-s", s->root + "/binkd.conf"}, s->root + "/server.txt");
+    }
+    for (System* s : all) {
+        for (int tries = 0; tries < 500 && !listening(s->port); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(listening(s->port)) << s->name << "'s binkd does not listen";
+    }
+
+    playAndQuit(ann, "Ann Example", 7);
+    playAndQuit(bo, "Bo Example", 11);
+
+    // A member's event: send its scores, poll the hub (one binkd session
+    // both ways), take what came. The hub's: take, then send the table.
+    std::map<std::string, int> sessions;
+    auto memberEvent = [&](const System& s) {
+        EXPECT_EQ(s.zorvane("--league-export"), 0) << s.name;
+        EXPECT_EQ(runToEnd({binkd, "-p", "-P", hub.address + "@league", s.root + "/binkd.conf"},
+                           s.root + "/poll.txt"),
+                  0)
+            << s.name;
+        ++sessions[s.name];
+        EXPECT_EQ(s.zorvane("--league-import"), 0) << s.name;
+    };
+    auto hubEvent = [&] {
+        EXPECT_EQ(hub.zorvane("--league-import"), 0);
+        EXPECT_EQ(hub.zorvane("--league-export"), 0);
+    };
+    auto hasAnn = [](const System& s) {
+        for (const LeagueEntry& e : s.league().best)
+            if (e.name == "Ann Example" && e.bbs == "Ann's BBS") return true;
+        return false;
+    };
+
+    // The exchanges (binkd sessions) on the way: Ann's until the hub has
+    // her score, then Bo's until he has it too.
+    int toHub = 0, toHubBo = 0, back = 0;
+    for (int round = 1; round <= 4 && back == 0; ++round) {
+        memberEvent(ann);
+        memberEvent(bo);
+        if (toHub != 0 && hasAnn(bo)) back = sessions["bo"] - toHubBo;
+        hubEvent();
+        if (toHub == 0 && hasAnn(hub)) {
+            toHub = sessions["ann"];
+            toHubBo = sessions["bo"];
+        }
+    }
+    ASSERT_GT(back, 0) << "Ann's score never reached Bo";
+    std::printf("a score recorded on %s reached the hub in %d exchange(s) and %s in %d more\n",
+                ann.address.c_str(), toHub, bo.address.c_str(), back);
+    memberEvent(ann);
+    EXPECT_EQ(hub.zorvane("--league-import"), 0);
+
+    // Every packet was taken: nothing refused, nothing left lying about.
+    for (System* s : all) {
+        EXPECT_FALSE(fs::exists(s->dir("inb") + "bad")) << s->name;
+        for (const auto& f : fs::directory_iterator(s->dir("inb")))
+            ADD_FAILURE() << s->name << " left " << f.path();
+        EXPECT_TRUE(fs::is_empty(s->dir("insecure"))) << s->name;
+    }
+    LeagueTable atHub = hub.league();
+    EXPECT_EQ(ann.league().best, atHub.best);
+    EXPECT_EQ(bo.league().best, atHub.best);
+    for (const System* member : {&ann, &bo}) {
+        std::string screen = leagueScreenOf(*member);
+        EXPECT_NE(screen.find("Ann Example"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Ann's BBS"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Bo Example"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Bo's BBS"), std::string::npos) << screen;
+    }
+    // The passwords are binkd's alone.
+    for (System* s : all)
+        for (const char* file : {"module/LEAGUE.INI", "module/ZORVANE.LOG", "data/ZORVANE.LEA"}) {
+            std::ifstream in(s->root + "/" + file);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(text.find("secret-of-"), std::string::npos) << s->name << " " << file;
+        }
+
+    for (System* s : all) {
+        ::kill(s->server, SIGTERM);
+        ::waitpid(s->server, nullptr, 0);
+    }
+    fs::remove_all(top);
+}
+
+}  // namespace
+}  // namespace zorvane::e2e
