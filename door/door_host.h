@@ -79,8 +79,10 @@ class DoorHost : public Host, private DosMachine {
     // The caller's character set, once decided; cells drawn after it use it.
     void setEncoding(Encoding encoding) { output_.setEncoding(encoding); }
     // The caller's window from now on: a resize repaints, one too small
-    // for the game puts up the notice. size: as known before the game.
-    void watchWindow(std::optional<TerminalSize> size);
+    // for the game puts up the notice (at once, when size is too small:
+    // the game then starts under it). False for a caller without ANSI,
+    // whose plain screen cannot be drawn again.
+    bool watchWindow(std::optional<TerminalSize> size);
     // The last size heard of, and from where.
     std::optional<TerminalSize> windowSize() const { return window_.size(); }
     std::optional<TerminalSize> lastReportedSize() const { return lastSize_; }

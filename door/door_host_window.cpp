@@ -42,11 +42,13 @@ void DoorHost::actOnWindow(WindowAction action) {
     }
 }
 
-void DoorHost::watchWindow(std::optional<TerminalSize> size) {
+bool DoorHost::watchWindow(std::optional<TerminalSize> size) {
     // A plain-text caller's screen cannot be drawn again.
-    if (!output_.writer().ansi()) return;
-    window_.start(size);
+    if (!output_.writer().ansi()) return false;
+    window_.start(std::nullopt);
     watching_ = true;
+    if (size) actOnWindow(window_.resized(*size));
+    return true;
 }
 
 bool DoorHost::probeTerminal(bool askCharset, bool askSize, const std::function<bool()>& decided) {

@@ -46,14 +46,14 @@ bool setUpTerminal(DoorHost& host, const TerminalQuestions& asked, bool ansi,
 
     // A BBS pty is sized to the caller's screen, a telnet client says its
     // size, and the probe found the rest: one too small for the game hears
-    // why before the first screen wraps into rubble.
+    // why before the first screen wraps into rubble. An ANSI caller's notice
+    // goes when the window grows, as during the game; a plain caller's
+    // waits for Enter.
     std::optional<TerminalSize> size = host.lastReportedSize();
     if (!size) size = asked.ptySize;
-    if (size)
-        if (std::string notice = roomNotice(*size); !notice.empty())
-            if (!askForRoom(host, notice)) return false;
-    host.watchWindow(size);
-    return true;
+    if (host.watchWindow(size) || !size) return true;
+    std::string notice = roomNotice(*size);
+    return notice.empty() || askForRoom(host, notice);
 }
 
 void completeTerminal(const DoorHost& host, const TerminalQuestions& asked,
