@@ -12,10 +12,12 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace zorvane::e2e {
 
-PtyHarness::PtyHarness(int rows, int cols) : rows_(rows), cols_(cols), screen_(rows, cols) {}
+PtyHarness::PtyHarness(int rows, int cols, bool utf8)
+    : rows_(rows), cols_(cols), screen_(rows, cols, utf8) {}
 
 PtyHarness::~PtyHarness() {
     if (pid_ > 0 && !exited_) {
@@ -80,7 +82,33 @@ bool PtyHarness::pump(int timeoutMs) {
     if (n <= 0) return false;
     output_.append(buf, static_cast<std::size_t>(n));
     screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    heldReplies_ += screen_.takeReplies();
+    if (!holdReplies_ && !heldReplies_.empty()) send(std::exchange(heldReplies_, {}));
     return true;
+}
+
+void PtyHarness::holdReplies(bool hold) {
+    holdReplies_ = hold;
+    if (!hold && !heldReplies_.empty()) send(std::exchange(heldReplies_, {}));
+}
+
+bool PtyHarness::waitForOutput(std::string_view bytes, std::chrono::milliseconds timeout) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    while (output_.find(bytes) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        pump(10);
+    }
+    return true;
+}
+
+void PtyHarness::resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    screen_.resize(rows, cols);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
 void PtyHarness::send(std::string_view bytes) {

@@ -23,7 +23,9 @@ using testing::ScreenCell;
 
 class PtyHarness {
   public:
-    explicit PtyHarness(int rows = 24, int cols = 80);
+    // The emulator answers the program's cursor-position reports, as a real
+    // terminal does; utf8=false makes it an 8-bit terminal.
+    explicit PtyHarness(int rows = 24, int cols = 80, bool utf8 = true);
     ~PtyHarness();  // kills the program if it still runs
     PtyHarness(const PtyHarness&) = delete;
     PtyHarness& operator=(const PtyHarness&) = delete;
@@ -36,11 +38,21 @@ class PtyHarness {
 
     // Types bytes at the terminal.
     void send(std::string_view bytes);
+    // The user resizes the window: the pty's size (the program gets
+    // SIGWINCH) and the emulator's.
+    void resize(int rows, int cols);
+    // Bytes drawn on the emulator's screen that the program never sent, as a
+    // terminal that tore its picture on a resize.
+    void scribble(std::string_view bytes) { screen_.feed(bytes); }
     // Reads the program's output until the screen shows text somewhere, or
     // the time runs out.
     bool waitForText(std::string_view text, std::chrono::milliseconds timeout = 5s);
     // Reads whatever output comes within this time.
     void settle(std::chrono::milliseconds time = 100ms);
+    // Reads until the program has sent these bytes, or the time runs out.
+    bool waitForOutput(std::string_view bytes, std::chrono::milliseconds timeout = 5s);
+    // While held, the emulator's answers are kept back; releasing sends them.
+    void holdReplies(bool hold);
 
     // Rows and columns count from 1.
     std::string row(int y) const { return screen_.row(y); }
@@ -73,6 +85,8 @@ class PtyHarness {
     int status_ = 0;
     testing::VirtualTerminal screen_;
     std::string output_;
+    bool holdReplies_ = false;
+    std::string heldReplies_;
 };
 
 }  // namespace zorvane::e2e

@@ -117,6 +117,9 @@ struct DoorProcess {
 class TelnetCaller {
   public:
     explicit TelnetCaller(int fd) : fd_(fd) {}
+    // A window of this size whose emulator answers cursor-position reports,
+    // as a real terminal does.
+    TelnetCaller(int fd, int rows, int cols) : fd_(fd), screen_(rows, cols), answers_(true) {}
     TelnetCaller(const TelnetCaller&) = delete;
     TelnetCaller& operator=(const TelnetCaller&) = delete;
 
@@ -194,11 +197,14 @@ class TelnetCaller {
             }
         }
         screen_.feed(data);
+        if (std::string replies = screen_.takeReplies(); answers_ && !replies.empty())
+            send(replies);
         return true;
     }
 
     int fd_;
     testing::VirtualTerminal screen_;
+    bool answers_ = false;
     std::string raw_, commands_;
     int need_ = 0;  // bytes still to come of the command being read
     bool closed_ = false;

@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zorvane::testing {
@@ -36,9 +37,10 @@ int colourIndex(const VTermColor& c, bool foreground) {
 
 }  // namespace
 
-VirtualTerminal::VirtualTerminal(int rows, int cols) : rows_(rows), cols_(cols) {
+VirtualTerminal::VirtualTerminal(int rows, int cols, bool utf8) : rows_(rows), cols_(cols) {
     vt_ = vterm_new(rows, cols);
-    vterm_set_utf8(vt_, 1);
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
+    vterm_output_set_callback(vt_, &VirtualTerminal::onOutput, this);
     screen_ = vterm_obtain_screen(vt_);
     static const VTermScreenCallbacks callbacks = [] {
         VTermScreenCallbacks cb{};
@@ -60,6 +62,20 @@ int VirtualTerminal::onBell(void* user) {
 
 void VirtualTerminal::feed(std::string_view bytes) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void VirtualTerminal::onOutput(const char* bytes, std::size_t len, void* user) {
+    static_cast<VirtualTerminal*>(user)->replies_.append(bytes, len);
+}
+
+std::string VirtualTerminal::takeReplies() {
+    return std::exchange(replies_, {});
+}
+
+void VirtualTerminal::resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
 }
 
 ScreenCell VirtualTerminal::cell(int x, int y) const {

@@ -23,12 +23,17 @@ struct ScreenCell {
 
 class VirtualTerminal {
   public:
-    explicit VirtualTerminal(int rows = 24, int cols = 80);
+    // utf8=false: one cell per byte, as a terminal set to an 8-bit charset.
+    explicit VirtualTerminal(int rows = 24, int cols = 80, bool utf8 = true);
     ~VirtualTerminal();
     VirtualTerminal(const VirtualTerminal&) = delete;
     VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
     void feed(std::string_view bytes);
+    // What the terminal said back (cursor-position reports) since the last call.
+    std::string takeReplies();
+    // A new size, as a window resized by its user.
+    void resize(int rows, int cols);
 
     ScreenCell cell(int x, int y) const;
     // count cells from column x of row y, as UTF-8.
@@ -44,11 +49,13 @@ class VirtualTerminal {
 
   private:
     static int onBell(void* user);
+    static void onOutput(const char* bytes, std::size_t len, void* user);
 
     int rows_, cols_;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     int bells_ = 0;
+    std::string replies_;
 };
 
 }  // namespace zorvane::testing
