@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,11 +28,22 @@ ActivityLog::~ActivityLog() {
 
 bool ActivityLog::open() {
     if (fd_ >= 0) return true;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        complainOnce(std::strerror(errno));
+    // Non-blocking, so that a FIFO in the log's place cannot hold the door;
+    // a regular file only.
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK |
+                      (links_ == Links::Refuse ? O_NOFOLLOW : 0);
+    int fd = ::open(path_.c_str(), flags, kSharedFileMode);
+    if (fd < 0) {
+        complainOnce(sharedFileError(errno));
         return false;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        complainOnce(sharedFileError(EINVAL));
+        return false;
+    }
+    fd_ = fd;
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/shared_file.h"
+
 namespace zorvane::door {
 
 // "2026-12-22 10:15:03 node 1  text" and a line feed. Line breaks inside
@@ -14,7 +16,10 @@ std::string formatLogLine(const std::tm& local, int node, std::string_view text)
 
 class ActivityLog {
   public:
-    ActivityLog(std::string path, int node) : path_(std::move(path)), node_(node) {}
+    // links: Follow only for a log the sysop named; the default one sits in
+    // the shared module directory, where a planted link must not lead.
+    ActivityLog(std::string path, int node, Links links = Links::Refuse)
+        : path_(std::move(path)), node_(node), links_(links) {}
     ~ActivityLog();
     ActivityLog(const ActivityLog&) = delete;
     ActivityLog& operator=(const ActivityLog&) = delete;
@@ -30,6 +35,7 @@ class ActivityLog {
 
     std::string path_;
     int node_;
+    Links links_;
     int fd_ = -1;
     bool complained_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorvane::door {
@@ -52,8 +53,15 @@ std::optional<std::string> findIniValue(std::string_view content, std::string_vi
 }
 
 std::optional<std::string> readIniValue(const std::string& path, std::string_view key) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The sysop's own file, so a link is followed; but non-blocking and a
+    // regular file only, so that a FIFO in its place cannot hold the door.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     // A settings file is a few hundred bytes; the cap keeps a path that
     // names a device or a huge file from stalling the start.
     constexpr std::size_t kMaxSize = 1 << 20;

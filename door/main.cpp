@@ -117,7 +117,8 @@ int runDoor(const Options& options, int argc, char** argv) {
     TerminalMode terminal;
     if (!socket && ::isatty(STDIN_FILENO)) terminal.enterRaw(STDIN_FILENO);
 
-    ActivityLog log(options.logFile.value_or(options.moduleDir + "ZORVANE.LOG"), settings.node);
+    ActivityLog log(options.logFile.value_or(options.moduleDir + "ZORVANE.LOG"), settings.node,
+                    options.logFile ? Links::Follow : Links::Refuse);
     // The caller is told too, by the game; the sysop reads it here.
     if (std::optional<std::string> fault = iniFault(options.moduleDir)) {
         std::fprintf(stderr, "zorvane: %s\n", fault->c_str());

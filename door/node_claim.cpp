@@ -4,12 +4,13 @@
 #include "door/node_claim.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <utility>
+
+#include "host/shared_file.h"
 
 namespace zorvane::door {
 
@@ -18,9 +19,11 @@ namespace {
 // The descriptor of the node's lock file, locked; -1 when it is held
 // elsewhere (errnoOut EWOULDBLOCK) or cannot be opened.
 int tryLock(const std::string& path, int& errnoOut) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Made so that no other account can open it: flock needs only a
+    // read-only descriptor, so a readable lock file is one anyone can seize.
+    int fd = openLockFile(path);
     if (fd < 0) {
-        errnoOut = errno;
+        errnoOut = -fd;
         return -1;
     }
     // flock, not fcntl: it belongs to the open file, so two claims in one

@@ -1,8 +1,12 @@
 // The two high-score commands: each holds ZORVANE.LCK while it reads (and
-// rewrites) the table, never while the caller reads the screen.
+// rewrites) the table, never while the caller reads the screen. A lock that
+// another program holds too long, or a link or FIFO in its place, is logged
+// and the table is read as it stands, nothing written: the file is replaced
+// whole, so a read needs no lock. A lock file that cannot be made at all (a
+// read-only or missing directory) leaves the writes to fail on their own.
 #include "files/high_scores.h"
 
-#include <cstring>
+#include <cerrno>
 
 #include "files/score_screen.h"
 #include "files/score_table.h"
@@ -11,11 +15,27 @@
 
 namespace zorvane {
 
+namespace {
+
+// Whether the table may be written: with the lock, or where there is no
+// lock file to be had but nothing else in its way either.
+bool mayWrite(Host& host, const FileLock& lock, const char* consequence) {
+    if (lock.held()) return true;
+    const int error = lock.error();
+    if (error != ETIMEDOUT && error != ELOOP && error != EINVAL && error != EISDIR) return true;
+    host.hostLog(0, "Zorvane %s : Cannot lock %s (%s), %s", kVersion, scoreLockPath(host).c_str(),
+                 sharedFileError(error), consequence);
+    return false;
+}
+
+}  // namespace
+
 void showScores(Host& host) {
     ScoreTable table;
     {
         FileLock lock(scoreLockPath(host));
-        table = loadScoreFile(host, scoreFilePath(host)).table;
+        const bool writing = mayWrite(host, lock, "the table is shown as it stands");
+        table = loadScoreFile(host, scoreFilePath(host), writing).table;
     }
     drawScoreScreen(host, table, 0);
 }
@@ -27,21 +47,26 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
     {
         // Held from the read to the rewrite, not while the caller reads.
         FileLock lock(scoreLockPath(host));
-        // A node killed mid-rewrite leaves its temporary file; clear them
-        // here, where no other writer can be busy with one.
-        if (lock.held()) removeStaleTemporaries(path);
-        LoadedTable loaded = loadScoreFile(host, path);
+        const bool writing = mayWrite(host, lock, "the new score is not saved");
+        LoadedTable loaded = loadScoreFile(host, path, writing);
         table = loaded.table;
         // The caller sees the screen clear and the title while the place is
         // found and the file rewritten; the output is only buffered, so it
         // does not hold the lock up.
         drawScoreTitle(host);
         place = placeScore(table, scoreName(host.currentUser(), config.aliasMode), score);
-        if (loaded.writable) {
-            int error = saveScoreTable(path, table);
+        if (writing && loaded.writable) {
+            // Rewritten in place only under the lock: it is not atomic.
+            bool inPlace = false;
+            int error = saveScoreTable(path, table, lock.held() ? &inPlace : nullptr);
             if (error != 0)
                 host.hostLog(0, "Zorvane %s : Cannot rewrite %s (%s), the new score is not saved",
-                             kVersion, path.c_str(), std::strerror(error));
+                             kVersion, path.c_str(), sharedFileError(error));
+            else if (inPlace)
+                host.hostLog(0,
+                             "Zorvane %s : %s rewritten in place: its directory takes no new "
+                             "file, so the atomic replace was not possible",
+                             kVersion, path.c_str());
         }
     }
     drawScoreTable(host, table, place < ScoreTable::kPlaces ? place + 1 : 0);

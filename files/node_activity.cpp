@@ -2,14 +2,14 @@
 // it when the sysop asks for one with OS2DOING.
 #include "files/node_activity.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/shared_file.h"
+#include "host/version.h"
 
 namespace zorvane {
 
@@ -19,6 +19,15 @@ constexpr int kSlotSize = 31;
 constexpr int kTextSize = kSlotSize - 1;
 constexpr int kTitleSize = 12;
 constexpr int kAttempts = 10;
+
+// A visit writes its slot at the start and at the end: a file that refuses
+// both is worth one line, not two. One process is one visit.
+void reportOnce(Host& host, const std::string& path, int error) {
+    static std::set<std::string> reported;
+    if (!reported.insert(path).second) return;
+    host.hostLog(0, "Zorvane %s : Cannot write node %d's slot in %s (%s)", kVersion,
+                 host.nodeNumber(), path.c_str(), sharedFileError(error));
+}
 
 }  // namespace
 
@@ -42,17 +51,18 @@ int writeNodeActivity(Host& host, const char* text) {
     std::memcpy(slot, text, length);
 
     int maxNodes = host.systemConfig().maxNodes;
+    int error = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (::access(path.c_str(), F_OK) != 0) {
-            std::vector<uint8_t> empty(maxNodes > 0 ? static_cast<std::size_t>(maxNodes) * kSlotSize
-                                                    : 0);
-            int error = createExclusive(path, empty.data(), empty.size());
-            // Losing the race to another node is fine: its file is as good.
-            if (error != 0 && error != EEXIST) return 0;
-        }
-        if (writeAt(path, static_cast<int64_t>(node - 1) * kSlotSize, slot, kSlotSize) == 0)
-            return 1;
+        error = writeAt(path, static_cast<int64_t>(node - 1) * kSlotSize, slot, kSlotSize);
+        if (error == 0) return 1;
+        if (error != ENOENT) break;
+        std::vector<uint8_t> empty(maxNodes > 0 ? static_cast<std::size_t>(maxNodes) * kSlotSize
+                                                : 0);
+        error = createExclusive(path, empty.data(), empty.size());
+        // Losing the race to another node is fine: its file is as good.
+        if (error != 0 && error != EEXIST) break;
     }
+    reportOnce(host, path, error);
     return 0;
 }
 

@@ -68,9 +68,10 @@ ScoreFileBytes serialiseScoreTable(const ScoreTable& table) {
     return image;
 }
 
-LoadedTable loadScoreFile(Host& host, const std::string& path) {
+LoadedTable loadScoreFile(Host& host, const std::string& path, bool mayCreate) {
     std::vector<uint8_t> bytes;
     int error = readWholeFile(path, bytes, ScoreTable::kFileSize);
+    if ((error == ENOENT || error == ENOTDIR) && !mayCreate) return {defaultScoreTable(), false};
     if (error == ENOENT || error == ENOTDIR) {
         ScoreTable table = defaultScoreTable();
         ScoreFileBytes image = serialiseScoreTable(table);
@@ -78,7 +79,7 @@ LoadedTable loadScoreFile(Host& host, const std::string& path) {
         if (created == 0) return {table, true};
         if (created != EEXIST) {
             host.hostLog(0, "Zorvane %s : Cannot create %s (%s), the scores are not saved",
-                         kVersion, path.c_str(), std::strerror(created));
+                         kVersion, path.c_str(), sharedFileError(created));
             return {table, false};
         }
         // Another program made it in the meantime: that one is the table.
@@ -86,7 +87,7 @@ LoadedTable loadScoreFile(Host& host, const std::string& path) {
     }
     if (error == 0) return {parseScoreTable(bytes.data(), bytes.size()), true};
     host.hostLog(0, "Zorvane %s : Cannot read %s (%s), the file is left as it is", kVersion,
-                 path.c_str(), std::strerror(error));
+                 path.c_str(), sharedFileError(error));
     return {defaultScoreTable(), false};
 }
 
@@ -118,9 +119,9 @@ std::string scoreLockPath(const Host& host) {
     return dataDirectory(host) + "ZORVANE.LCK";
 }
 
-int saveScoreTable(const std::string& path, const ScoreTable& table) {
+int saveScoreTable(const std::string& path, const ScoreTable& table, bool* inPlace) {
     ScoreFileBytes image = serialiseScoreTable(table);
-    return replaceAtomically(path, image.data(), image.size());
+    return replaceAtomically(path, image.data(), image.size(), inPlace);
 }
 
 }  // namespace zorvane

@@ -38,8 +38,10 @@ int placeScore(ScoreTable& table, std::string_view name, int16_t score);
 std::string_view scoreName(const CurrentUser& user, bool aliasMode);
 
 std::string scoreFilePath(const Host& host);
-// The rewrite: 0 or an errno value; the file is replaced whole or not at all.
-int saveScoreTable(const std::string& path, const ScoreTable& table);
+// The rewrite: 0 or an errno value; the file is replaced whole or not at
+// all. With inPlace given (the caller holds the lock), a directory that
+// takes no new file has it rewritten in place, and *inPlace says so.
+int saveScoreTable(const std::string& path, const ScoreTable& table, bool* inPlace = nullptr);
 
 std::string scoreLockPath(const Host& host);
 
@@ -50,8 +52,8 @@ struct LoadedTable {
     bool writable;
 };
 // Reads the table at path, creating it with the default entries when it is
-// missing; a fault is logged and leaves the default table, not writable.
-// The caller holds the lock.
-LoadedTable loadScoreFile(Host& host, const std::string& path);
+// missing and mayCreate (the caller holds the lock); a fault is logged and
+// leaves the default table, not writable.
+LoadedTable loadScoreFile(Host& host, const std::string& path, bool mayCreate = true);
 
 }  // namespace zorvane

@@ -1,12 +1,11 @@
 // Start-up in its fixed order, and the two early exits.
-#include <unistd.h>
-
 #include <string>
 
 #include "files/node_activity.h"
 #include "game/machine_screen.h"
 #include "game/module.h"
 #include "game/title.h"
+#include "host/shared_file.h"
 #include "terminal/colour_writer.h"
 
 namespace zorvane {
@@ -59,7 +58,9 @@ void moduleMain(Module& m, int /*argc*/, char** /*argv*/) {
     // The directory is a prefix exactly as the host gives it; a string has
     // room for any directory, where the old 80-byte buffer had not.
     std::string iniPath = std::string(host.moduleDirectory()) + "ZORVANE.INI";
-    if (::access(iniPath.c_str(), F_OK) == -1) missingFileExit(host, iniPath);
+    // A FIFO or a directory there is no configuration either, and a FIFO
+    // would hold the reads up.
+    if (!isRegularFile(iniPath)) missingFileExit(host, iniPath);
 
     m.config = loadMachineConfig(host, iniPath.c_str());
     m.state.coinLeft = m.config.startCredit;

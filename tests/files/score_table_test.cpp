@@ -381,9 +381,9 @@ TEST(ScoreTable, ADamagedNameCannotMoveOrClearTheScreen) {
     EXPECT_EQ(readBytes(run.path()), fileOf(e));
 }
 
-TEST(ScoreTable, ARecordClearsTemporariesThatKilledWritersLeft) {
+TEST(ScoreTable, ARecordClearsTheTemporaryAKilledWriterLeft) {
     ScoreRun run(nullptr);
-    const std::string stale = run.path() + ".4242.0.tmp";
+    const std::string stale = run.path() + ".tmp";
     const std::string foreign = run.folder.file("ZORVANE.SCO.notes.tmp");
     writeBytes(stale, "half a table");
     writeBytes(foreign, "the sysop's own file");
