@@ -2,10 +2,16 @@
 #include "door/connection.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "door/terminal_mode.h"
 
 namespace zorvane::door {
 
@@ -29,29 +35,72 @@ ReadStatus FdConnection::readAvailable(std::string& into) {
 }
 
 FdConnection::FdConnection(int inFd, int outFd, int wakeFd)
-    : in_(inFd), out_(outFd), wake_(wakeFd) {
+    : in_(inFd), out_(outFd), wake_(wakeFd), writeFd_(outFd) {
     struct stat st {};
-    outIsSocket_ = ::fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode);
+    if (::fstat(outFd, &st) != 0) return;
+    outIsSocket_ = S_ISSOCK(st.st_mode);
+    if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)) return;
+    // A pty or a pipe cannot be written without blocking per call, and its
+    // flags are shared with the BBS: a second open of the same line gets a
+    // description of its own, non-blocking.
+    const std::string self = "/proc/self/fd/" + std::to_string(outFd);
+    int own = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (own >= 0) {
+        writeFd_ = ownedWriteFd_ = own;
+    } else {
+        toggleBlocking_ = true;  // no /proc: the line's own flags, per write
+    }
 }
 
-// A socket is written without blocking, per call (the descriptor's own flags
-// stay as the BBS set them); a full line is waited on with a limit.
+FdConnection::~FdConnection() {
+    if (ownedWriteFd_ >= 0) ::close(ownedWriteFd_);
+}
+
+ssize_t FdConnection::writeSome(std::string_view bytes) {
+    if (outIsSocket_) return ::send(out_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (!toggleBlocking_) return ::write(writeFd_, bytes.data(), bytes.size());
+    const int flags = ::fcntl(out_, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(out_, F_SETFL, flags | O_NONBLOCK);
+    ssize_t n = ::write(out_, bytes.data(), bytes.size());
+    const int saved = errno;
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(out_, F_SETFL, flags);
+    errno = saved;
+    return n;
+}
+
+// Waits for room on a full line: false once it has stayed full for the
+// stall limit, or once a termination signal has come (the visit is ending
+// and must not wait on a caller who is not reading). A window change also
+// wakes the wait; then the line alone is watched.
+bool FdConnection::waitWritable() {
+    pollfd fds[2] = {{writeFd_, POLLOUT, 0}, {wake_, POLLIN, 0}};
+    nfds_t count = wake_ >= 0 ? 2 : 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stallMs_);
+    for (;;) {
+        if (pendingSignal() != 0) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;  // stalled: the caller is not reading
+        int ready = ::poll(fds, count, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+        if (fds[0].revents & POLLOUT) return true;
+        count = 1;  // the wake-up was no termination signal
+    }
+}
+
+// Every write is non-blocking; a full line is waited on with a limit.
 bool FdConnection::writeAll(std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t n = outIsSocket_
-                        ? ::send(out_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
-                        : ::write(out_, bytes.data(), bytes.size());
+        ssize_t n = writeSome(bytes);
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{out_, POLLOUT, 0};
-            int ready = ::poll(&p, 1, stallMs_);
-            if (ready == 0) return false;  // stalled: the caller is not reading
-            if (ready < 0 && errno != EINTR) return false;
-            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+            if (!waitWritable()) return false;
             continue;
         }
         return false;  // EPIPE, ECONNRESET, EIO

@@ -3,6 +3,8 @@
 // pipes and sockets, and telnet spoken on top of another line.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,11 +35,14 @@ class Connection {
 
 // A terminal, a pair of pipes or a socket. The descriptors stay in blocking
 // mode (stdin is usually shared with the BBS); reads are only made once poll
-// says they will not block. wakeFd, when given, ends a wait early: the
-// signal handlers write to it.
+// says they will not block, and writes go out without blocking. wakeFd,
+// when given, ends a wait early: the signal handlers write to it.
 class FdConnection : public Connection {
   public:
     FdConnection(int inFd, int outFd, int wakeFd = -1);
+    ~FdConnection() override;
+    FdConnection(const FdConnection&) = delete;
+    FdConnection& operator=(const FdConnection&) = delete;
     ReadStatus readAvailable(std::string& into) override;
     bool writeAll(std::string_view bytes) override;
     bool waitReadable(int64_t timeoutUs) override;
@@ -49,8 +54,14 @@ class FdConnection : public Connection {
     void setWriteStallMs(int ms) { stallMs_ = ms; }
 
   private:
+    ssize_t writeSome(std::string_view bytes);
+    bool waitWritable();
+
     int in_, out_, wake_;
+    int writeFd_;            // out_, or a non-blocking second open of it
+    int ownedWriteFd_ = -1;  // that second open, closed with this
     bool outIsSocket_ = false;
+    bool toggleBlocking_ = false;
     int stallMs_ = kWriteStallMs;
 };
 

@@ -5,7 +5,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
+
+#include "host/shared_file.h"
 
 namespace zorvane::door {
 
@@ -15,6 +20,8 @@ termios savedSettings;
 volatile sig_atomic_t savedFd = -1;
 volatile sig_atomic_t caughtSignal = 0;
 volatile sig_atomic_t windowChanged = 0;
+std::atomic<int64_t> caughtAtUs{0};  // lock-free: written in the handler
+static_assert(std::atomic<int64_t>::is_always_lock_free);
 int wakePipe[2] = {-1, -1};
 
 void restoreSaved() {
@@ -22,14 +29,20 @@ void restoreSaved() {
     if (fd >= 0) ::tcsetattr(fd, TCSANOW, &savedSettings);
 }
 
+// The first signal starts the wind-up; one that follows (a hang-up is often
+// SIGHUP and SIGTERM at once) lets it finish: every wait in it is bounded.
 void onTerminatingSignal(int sig) {
     int saved = errno;
     restoreSaved();
-    if (caughtSignal != 0) ::_exit(128 + sig);  // the first one did not get through
-    caughtSignal = sig;
-    if (wakePipe[1] >= 0) {
-        char byte = 1;
-        [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
+    if (caughtSignal == 0) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        caughtAtUs = static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+        caughtSignal = sig;
+        if (wakePipe[1] >= 0) {
+            char byte = 1;
+            [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
+        }
     }
     errno = saved;
 }
@@ -42,6 +55,10 @@ void onWindowChange(int) {
         [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
     }
     errno = saved;
+}
+
+int64_t signalledAtUs() {
+    return caughtAtUs;
 }
 
 }  // namespace
@@ -97,6 +114,7 @@ void installSignalHandlers() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);
+    setEndRequestedClock(signalledAtUs);
     // A resize only wakes the wait; calls it interrupts carry on.
     struct sigaction winch {};
     winch.sa_handler = onWindowChange;
@@ -112,6 +130,12 @@ bool takeWindowChange() {
     // looked at before every wait.
     char drain[16];
     while (wakePipe[0] >= 0 && ::read(wakePipe[0], drain, sizeof drain) > 0) {
+    }
+    // Once a termination signal has come the pipe stays readable: writes
+    // to a full line look at it to give up at once.
+    if (caughtSignal != 0 && wakePipe[1] >= 0) {
+        char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
     }
     return true;
 }

@@ -27,8 +27,10 @@ class TerminalMode {
 termios rawSettings(const termios& original);
 
 // Catches SIGINT, SIGTERM and SIGHUP: the handler restores the terminal at
-// once, notes the signal and wakes the waiting host through a pipe. A second
-// signal while the first is being handled ends the process there and then.
+// once, notes the signal and wakes the waiting host through a pipe, which
+// stays readable from then on. Signals after the first change nothing: the
+// wind-up the first started goes on, and its waits (locks, a full line) end
+// within two seconds of the first.
 // SIGPIPE is ignored: a broken line shows up as a failed write.
 void installSignalHandlers();
 // The signal that asked the visit to end, or 0.
