@@ -53,7 +53,10 @@ const char* usageText() {
            "      --who              the nodes in play, from VOROVU.ON (--json: as\n"
            "                         JSON); a slot whose node lock is free is stale\n"
            "      --league-export    queue this system's league packet for the mailer\n"
-           "      --league-import    take the league packets from the secure inbound\n";
+           "      --league-import    take the league packets from the secure inbound\n"
+           "      --check            read the setup as a visit would (with -D: the\n"
+           "                         drop file too) and say what is found; exit 0\n"
+           "                         when a visit would start, 1 when not\n";
 }
 
 ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
