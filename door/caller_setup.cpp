@@ -6,11 +6,15 @@
 
 #include <algorithm>
 
+#include "door/connect_back.h"
+
 namespace zorvane::door {
 
 namespace {
 
 constexpr int kLastNode = 32767;  // nodeNumber is 16-bit
+// The BBS opened the port just before it started the door.
+constexpr int kConnectTimeoutMs = 10000;
 
 // As the drop-file reader does with its names: what reaches the score table
 // and the screen carries no control byte and no outer blanks, and fits a
@@ -96,6 +100,12 @@ bool setUpCaller(const Options& options, std::string_view loginName, CallerSetup
         if (!drop) return false;
     }
     out = mergeCaller(options, drop ? &*drop : nullptr, loginName);
+    if (options.connectHost) {
+        const int fd =
+            connectBack(*options.connectHost, options.connectPort, kConnectTimeoutMs, error);
+        if (fd < 0) return false;
+        out.socketFd = fd;
+    }
     return true;
 }
 

@@ -29,7 +29,8 @@ bool isOpenSocket(int fd);
 CallerSetup mergeCaller(const Options& options, const DropFile* drop, std::string_view loginName);
 
 // Reads options.dropFile, if any, then merges. False, with a one-line
-// message, when the drop file cannot be read or is none.
+// message, when the drop file cannot be read or is none. With --connect, the
+// socket is the connection made to the BBS (false when none can be made).
 bool setUpCaller(const Options& options, std::string_view loginName, CallerSetup& out,
                  std::string& error);
 

@@ -165,6 +165,22 @@ const OptionRule kOptions[] = {
          o.socketFd = static_cast<int>(n);
          return true;
      }},
+    {"connect", 0, true,
+     [](Options& o, std::string_view v, std::string& e) {
+         const std::size_t colon = v.rfind(':');
+         std::string_view host = v.substr(0, colon == std::string_view::npos ? 0 : colon);
+         if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+             host = host.substr(1, host.size() - 2);  // [::1]:port
+         long long port = 0;
+         if (colon == std::string_view::npos || host.empty()) {
+             e = "--connect: '" + std::string(v) + "' is not HOST:PORT";
+             return false;
+         }
+         if (!numberInto("--connect", v.substr(colon + 1), 1, 65535, port, e)) return false;
+         o.connectHost = std::string(host);
+         o.connectPort = static_cast<int>(port);
+         return true;
+     }},
     {"telnet", 0, false,
      [](Options& o, std::string_view, std::string&) {
          o.telnet = true;

@@ -32,6 +32,10 @@ struct Options {
     int idleTimeout = 300;  // seconds; 0 = never
     std::optional<std::string> dropFile;
     std::optional<int> socketFd;
+    // --connect: the port the BBS opened for this caller (ENiGMA½'s socket
+    // doors); the door connects there and talks on that socket.
+    std::optional<std::string> connectHost;
+    int connectPort = 0;
     bool telnet = false;
     // A sysop command instead of a visit: its name as sysop_commands' table
     // has it (empty: a visit), and its value when it takes one.

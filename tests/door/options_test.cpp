@@ -51,6 +51,11 @@ TEST(Options, GoodCommandLines) {
         {{"-m", "/bbs/z", "--scores", "--json"},
          [](const Options& o) { return o.sysopCommand == "scores" && o.json; }},
         {{"--scores", "--scores"}, [](const Options& o) { return o.sysopCommand == "scores"; }},
+        {{"--connect", "127.0.0.1:41234"},
+         [](const Options& o) { return o.connectHost == "127.0.0.1" && o.connectPort == 41234; }},
+        {{"--connect=[::1]:23"},
+         [](const Options& o) { return o.connectHost == "::1" && o.connectPort == 23; }},
+        {{"-S", "-1"}, [](const Options& o) { return o.socketFd == -1; }},
     };
     for (const auto& c : cases) {
         Options o;
@@ -89,6 +94,10 @@ TEST(Options, UsageErrorsNameTheProblem) {
         {{"--log="}, "--log"},
         {{"--scores=yes"}, "takes no value"},
         {{"--scores", "--who"}, "two commands"},
+        {{"--connect", "localhost"}, "HOST:PORT"},
+        {{"--connect", ":23"}, "HOST:PORT"},
+        {{"--connect", "localhost:0"}, "--connect"},
+        {{"--connect", "localhost:telnet"}, "--connect"},
     };
     for (const auto& c : cases) {
         Options o;
