@@ -226,7 +226,9 @@ TEST(StartupE2E, CommandLineOutcomes) {
         auto status = pty.waitForExit();
         ASSERT_TRUE(status) << c.args[0];
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << c.args[0];
-        EXPECT_TRUE(pty.find(c.shows)) << c.args[0] << "\n" << pty.screenText();
+        // The whole output: --help is longer than a screen.
+        EXPECT_NE(pty.output().find(c.shows), std::string::npos) << c.args[0] << "\n"
+                                                                 << pty.output();
     }
 }
 
