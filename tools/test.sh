@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Zorvane twice, plainly and with ASan/UBSan, and runs every test in both.
+# Builds Zorvane twice, plainly and with ASan/UBSan, and runs every test in both;
+# then builds, installs and tries the Debian package (tools/package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -17,3 +18,5 @@ for variant in plain sanitize; do
   (cd "$dir" && ctest --output-on-failure -j"$jobs")
 done
 echo "all tests passed in both builds"
+# The Debian package: built, linted, installed, played through, removed.
+bash tools/package.sh

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this tree, checks it (lintian, the manual
+# page, the systemd units), installs it with dpkg -i and plays one scripted
+# visit through the installed /usr/games/zorvane; then removes it again.
+# Needs root or sudo; installs its own extras: debhelper dpkg-dev lintian
+# mandoc man-db pkg-config, and systemd (for systemd-analyze) where packaged.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then
+  if ! sudo -n true 2>/dev/null; then
+    echo "package: skipped: building and installing the package needs root or sudo"
+    exit 0
+  fi
+  sudo="sudo"
+fi
+
+bash tools/deps.sh
+extras=(debhelper dpkg-dev lintian mandoc man-db pkg-config)
+apt-cache show systemd >/dev/null 2>&1 && extras+=(systemd)
+missing=()
+for p in "${extras[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null
+fi
+
+echo "package: checking the manual page"
+mandoc -T lint -W warning docs/zorvane.6
+man -l docs/zorvane.6 >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The tree as git sees it (untracked files too, ignored ones not), so the
+# package holds no build directories.
+src=$work/zorvane-1.1
+mkdir "$src"
+git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$src"
+
+echo "package: dpkg-buildpackage -b -us -uc"
+if ! (cd "$src" && dpkg-buildpackage -b -us -uc -j"$(nproc)") >"$work/build.log" 2>&1; then
+  cat "$work/build.log"
+  echo "package: the package build failed"
+  exit 1
+fi
+deb=$(ls "$work"/zorvane_*.deb)
+
+echo "package: lintian $(basename "$deb")"
+lintian --fail-on error --suppress-tags-from-file /dev/null "$deb"
+
+# One package on the machine at a time: another worktree's test run may be
+# installing or removing it too.
+exec 9>/tmp/zorvane-package.lock
+flock 9
+echo "package: dpkg -i"
+$sudo dpkg -i "$deb" >/dev/null
+program=/usr/games/zorvane
+test -x "$program"
+"$program" --version
+
+units=$(dpkg -L zorvane | grep -E '/systemd/system/zorvane(\.socket|@\.service)$')
+[[ $(echo "$units" | wc -l) -eq 2 ]] || { echo "package: the systemd units are missing"; exit 1; }
+if command -v systemd-analyze >/dev/null; then
+  echo "package: systemd-analyze verify"
+  # A template is verified through an instance of it.
+  instance=$work/zorvane@1.service
+  cp "$(echo "$units" | grep service)" "$instance"
+  systemd-analyze verify "$(echo "$units" | grep socket)" "$instance"
+else
+  echo "package: systemd-analyze not found; the units were not verified"
+fi
+if systemctl is-enabled zorvane.socket >/dev/null 2>&1; then
+  echo "package: zorvane.socket must not be enabled by the package"
+  exit 1
+fi
+
+echo "package: man zorvane"
+MANPAGER=cat MANWIDTH=80 man zorvane 2>/dev/null | grep -q "a fruit machine door for BBS callers"
+
+echo "package: one scripted visit through $program"
+game=$work/game
+mkdir "$game"
+cp /usr/share/zorvane/ZORVANE.INI "$game/"
+# Enter at the title, Insert Coin, Play, Quit, Enter at the score table.
+printf '\rip\rq\r' | timeout 20 "$program" -m "$game" --user "Pat Tester" --seed 7 \
+  --pause-scale 0 >"$work/visit.out"
+grep -q "Pat Tester" <("$program" -m "$game" --scores) || {
+  echo "package: the visit left no score"
+  exit 1
+}
+"$program" -m "$game" --check >/dev/null
+
+$sudo dpkg -r zorvane >/dev/null
+echo "package: built, checked, installed, played and removed"
