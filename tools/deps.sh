@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Zorvane builds and tests with, when missing.
+# Installs the Debian packages Zorvane needs, when missing: what building and
+# playing needs, and with --test what the test suite needs as well.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-          libvterm-dev socat python3 clang-format binkd)
+packages=(g++ cmake make)
+if [[ ${1:-} == --test ]]; then
+  packages+=(pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev
+             socat python3 clang-format binkd)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,7 +3,7 @@
 # then builds, installs and tries the Debian package (tools/package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
+bash tools/deps.sh --test
 # Later diffs carry behaviour only: the tree stays as clang-format leaves it.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 # The layers stay readable from the bottom up: no folder's files include each other in a ring.
