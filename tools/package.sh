@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this tree, checks it (lintian, the manual
 # page, the systemd units), installs it with dpkg -i and plays one scripted
-# visit through the installed /usr/games/zorvane; then removes it again.
+# visit through the installed /usr/games/zorvane; then removes it again
+# (unless it was installed before).
 # Needs root or sudo; installs its own extras: debhelper dpkg-dev lintian
 # mandoc man-db pkg-config, and systemd (for systemd-analyze) where packaged.
 set -euo pipefail
@@ -38,7 +39,9 @@ trap 'rm -rf "$work"' EXIT
 # package holds no build directories.
 src=$work/zorvane-1.1
 mkdir "$src"
-git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$src"
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
+  xargs -0 cp --parents -t "$src"
 
 echo "package: dpkg-buildpackage -b -us -uc"
 if ! (cd "$src" && dpkg-buildpackage -b -us -uc -j"$(nproc)") >"$work/build.log" 2>&1; then
@@ -55,6 +58,9 @@ lintian --fail-on error --suppress-tags-from-file /dev/null "$deb"
 # installing or removing it too.
 exec 9>/tmp/zorvane-package.lock
 flock 9
+# A sysop's own installation is replaced by this build, and kept.
+installed_before=false
+dpkg-query -W -f='${Status}' zorvane 2>/dev/null | grep -q "install ok installed" && installed_before=true
 echo "package: dpkg -i"
 $sudo dpkg -i "$deb" >/dev/null
 program=/usr/games/zorvane
@@ -93,5 +99,9 @@ grep -q "Pat Tester" <("$program" -m "$game" --scores) || {
 }
 "$program" -m "$game" --check >/dev/null
 
-$sudo dpkg -r zorvane >/dev/null
-echo "package: built, checked, installed, played and removed"
+if $installed_before; then
+  echo "package: built, checked, installed and played; left installed, as it was before"
+else
+  $sudo dpkg -r zorvane >/dev/null
+  echo "package: built, checked, installed, played and removed"
+fi
