@@ -49,7 +49,9 @@ TEST(SysopCheck, EachValueIsShownAsTheGameWillUseIt) {
         {"AliasMode = yes\n", "  AliasMode       = off     note: only the exact word Yes"},
         {"AliasMode = Yes\n", "  AliasMode       = on\n"},
         {"AliasMode = Yessir\n", "= off     note: 'Yessir' is cut to 5 characters\n"},
-        {"StartCredit = \x1b[2J\n", "'?[2J' is not a number"},
+        {"StartCredit = \x1b"
+         "c\n",
+         "'?c' is not a number"},
     };
     for (const auto& c : cases) {
         TempFolder folder;

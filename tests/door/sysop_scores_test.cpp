@@ -21,9 +21,10 @@ Options scoresIn(const TempFolder& folder, bool json) {
 void storeTable(const TempFolder& folder) {
     ScoreTable table = defaultScoreTable();
     placeScore(table, "Ann \"Quote\" Example", 700);
-    // An escape sequence planted in a name, and a CP437 letter.
+    // A terminal reset planted in a name, and a CP437 letter.
     placeScore(table,
-               "Evil\x1b[2J\x81"
+               "Evil\x1b"
+               "c\x81"
                "ber",
                350);
     ScoreFileBytes image = serialiseScoreTable(table);
@@ -38,7 +39,7 @@ TEST(SysopScores, TextShowsPlacesNamesAndScoresWithoutControlBytes) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
               " 1  Ann \"Quote\" Example" + std::string(30, ' ') + "    700");
-    EXPECT_NE(r.out.find(" 2  Evil?[2J\xC3\xBC"
+    EXPECT_NE(r.out.find(" 2  Evil?c\xC3\xBC"
                          "ber"),
               std::string::npos)
         << r.out;
@@ -55,7 +56,7 @@ TEST(SysopScores, JsonEscapesQuotesAndControlBytes) {
         r.out.find("{\"place\": 1, \"name\": \"Ann \\\"Quote\\\" Example\", \"score\": 700},"),
         std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("\"Evil\\u001b[2J\xC3\xBC"
+    EXPECT_NE(r.out.find("\"Evil\\u001bc\xC3\xBC"
                          "ber\""),
               std::string::npos)
         << r.out;
