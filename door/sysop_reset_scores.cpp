@@ -25,7 +25,11 @@ SysopResult resetScoreTable(const Options& options) {
     const std::string path = dir + "ZORVANE.SCO";
     const std::string backup = path + ".bak";
     FileLock lock(dir + "ZORVANE.LCK");
-    if (!lock.held()) return failure("cannot lock " + dir + "ZORVANE.LCK; nothing is changed");
+    // A node holds the lock only for a rewrite; one that keeps it past the
+    // lock's bound is stuck, and the table is left to it.
+    if (!lock.held())
+        return failure("cannot lock " + dir + "ZORVANE.LCK (" + std::strerror(lock.error()) +
+                       "); nothing is changed");
     removeStaleTemporaries(path);
 
     std::vector<uint8_t> old;

@@ -52,6 +52,23 @@ TEST(SysopResetScores, WaitsForTheNodeHoldingTheLockThenKeepsItsTable) {
         << "the backup holds the node's score too";
 }
 
+TEST(SysopResetScores, ALockHeldPastItsBoundChangesNothing) {
+    TempFolder folder;
+    ScoreTable old = defaultScoreTable();
+    placeScore(old, "Ann Example", 900);
+    writeBytes(folder.file("ZORVANE.SCO"), tableBytes(old));
+    const int node = ::open(folder.file("ZORVANE.LCK").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_EQ(::flock(node, LOCK_EX), 0);
+    Options options;
+    options.moduleDir = folder.dir();
+    SysopResult r = resetScoreTable(options);
+    ::close(node);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot lock"), std::string::npos) << r.err;
+    EXPECT_EQ(readBytes(folder.file("ZORVANE.SCO")), tableBytes(old));
+    EXPECT_FALSE(zorvane::testing::exists(folder.file("ZORVANE.SCO.bak")));
+}
+
 TEST(SysopResetScores, AMissingTableIsMadeAndAnUnreadableOneIsLeftAlone) {
     TempFolder folder;
     Options options;
