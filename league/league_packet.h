@@ -33,6 +33,7 @@ struct LeaguePacket {
     uint32_t sequence = 0;
     PacketKind kind = PacketKind::Scores;
     std::vector<LeagueEntry> entries;  // at most ten, best first
+    bool operator==(const LeaguePacket&) const = default;
 };
 
 std::string serialisePacket(const LeaguePacket& packet);
