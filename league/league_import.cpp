@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "host/shared_file.h"
 #include "league/league_commands.h"
 #include "league/league_merge.h"
+#include "league/league_packet.h"
 #include "league/league_table_access.h"
 
 namespace zorvane {
@@ -24,19 +26,39 @@ namespace {
 // More wait for the next run; a flood cannot make one run endless.
 constexpr std::size_t kMaxPacketsPerRun = 1000;
 
-std::vector<std::string> packetNames(const std::string& folder, std::string& error) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
+// The folders packets are taken from: the secure inbound, or on a hub with
+// member inboxes each member's own.
+struct Inbox {
+    std::string folder;
+    std::optional<FtnAddress> owner;
+};
+
+std::vector<Inbox> inboxes(const LeagueSettings& s) {
+    if (s.memberInboxes.empty()) return {{s.secureInbound, std::nullopt}};
+    std::vector<Inbox> boxes;
+    for (const FtnAddress& member : s.members)
+        boxes.push_back({s.memberInboxes + "/" + addressInFileName(member), member});
+    return boxes;
+}
+
+// Adds the packet files of inbox to found, in name order, up to the limit.
+// A member's inbox that is not there yet holds nothing.
+bool findPackets(const Inbox& inbox, std::vector<std::pair<Inbox, std::string>>& found,
+                 std::string& error) {
+    DIR* dir = ::opendir(inbox.folder.c_str());
     if (dir == nullptr) {
-        error = "cannot read the secure inbound " + folder + ": " + std::strerror(errno);
-        return names;
+        if (errno == ENOENT && inbox.owner) return true;
+        error = "cannot read the inbound " + inbox.folder + ": " + std::strerror(errno);
+        return false;
     }
+    std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir))
         if (isPacketFileName(entry->d_name)) names.emplace_back(entry->d_name);
     ::closedir(dir);
     std::sort(names.begin(), names.end());
-    if (names.size() > kMaxPacketsPerRun) names.resize(kMaxPacketsPerRun);
-    return names;
+    for (std::string& name : names)
+        if (found.size() < kMaxPacketsPerRun) found.emplace_back(inbox, std::move(name));
+    return true;
 }
 
 // The bytes of a packet file, one more than a packet may hold so that an
@@ -84,8 +106,8 @@ std::string shownName(std::string name) {
     return name;
 }
 
-void settle(const LeagueRun& run, const std::string& name, const Judgement& j) {
-    const std::string& inbound = run.settings.secureInbound;
+void settle(const LeagueRun& run, const std::string& inbound, const std::string& name,
+            const Judgement& j) {
     std::string packet = "league packet " + shownName(name);
     if (j.taken) {
         ::unlink((inbound + "/" + name).c_str());
@@ -107,11 +129,12 @@ int importLeague(const LeagueRun& run, std::string& error) {
     FileLock lock(run.dataDirectory + "ZORVANE.LCK");
     LeagueTable table;
     if (!openLeagueTable(run.dataDirectory, s, table, error)) return 1;
-    std::vector<std::string> names = packetNames(s.secureInbound, error);
-    if (!error.empty()) return 1;
+    std::vector<std::pair<Inbox, std::string>> found;
+    for (const Inbox& inbox : inboxes(s))
+        if (!findPackets(inbox, found, error)) return 1;
     std::vector<Arrival> arrivals;
-    for (const std::string& name : names)
-        arrivals.push_back({name, readPacketFile(s.secureInbound + "/" + name)});
+    for (const auto& [inbox, name] : found)
+        arrivals.push_back({name, readPacketFile(inbox.folder + "/" + name), inbox.owner});
     LeagueTable before = table;
     std::vector<Judgement> judgements = takePackets(table, s, arrivals);
     if (table != before) {
@@ -122,7 +145,8 @@ int importLeague(const LeagueRun& run, std::string& error) {
             return 1;
         }
     }
-    for (std::size_t i = 0; i < names.size(); ++i) settle(run, names[i], judgements[i]);
+    for (std::size_t i = 0; i < found.size(); ++i)
+        settle(run, found[i].first.folder, found[i].second, judgements[i]);
     return 0;
 }
 

@@ -17,7 +17,8 @@ Judgement refuse(Judgement judgement, std::string reason) {
 }
 
 // Checks what needs only the settings; the sequence is judged in order.
-Judgement screen(const LeagueSettings& settings, const PacketReading& reading) {
+Judgement screen(const LeagueSettings& settings, const PacketReading& reading,
+                 const std::optional<FtnAddress>& box) {
     Judgement j;
     if (!reading.ok) return refuse(j, reading.fault);
     const LeaguePacket& p = reading.packet;
@@ -27,6 +28,9 @@ Judgement screen(const LeagueSettings& settings, const PacketReading& reading) {
     if (p.league != settings.league) return refuse(j, "for another league");
     if (!settings.sendsToUs(p.origin))
         return refuse(j, "from " + formatFtnAddress(p.origin) + ", which the settings do not name");
+    if (box && p.origin != *box)
+        return refuse(j, "from " + formatFtnAddress(p.origin) + " but in the inbox of " +
+                             formatFtnAddress(*box));
     PacketKind expected = settings.hub ? PacketKind::Scores : PacketKind::Table;
     if (p.kind != expected)
         return refuse(j, settings.hub ? "a league table, and the hub makes its own"
@@ -78,7 +82,7 @@ std::vector<Judgement> takePackets(LeagueTable& table, const LeagueSettings& set
     std::vector<PacketReading> readings;
     for (const Arrival& arrival : arrivals) {
         readings.push_back(parsePacket(arrival.bytes));
-        judgements.push_back(screen(settings, readings.back()));
+        judgements.push_back(screen(settings, readings.back(), arrival.box));
     }
     std::vector<std::size_t> order(arrivals.size());
     std::iota(order.begin(), order.end(), 0);

@@ -3,6 +3,7 @@
 // takes the hub's latest table as the league's.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ void setSnapshot(LeagueTable& table, const FtnAddress& origin, std::vector<Leagu
 struct Arrival {
     std::string file;
     std::string bytes;
+    // The member whose own inbox (binkd's ibox for it) the file came from:
+    // the packet must then be that member's.
+    std::optional<FtnAddress> box = std::nullopt;
 };
 struct Judgement {
     bool taken = false;

@@ -106,6 +106,13 @@ bool parseLeagueSettings(const SettingLookup& value, LeagueSettings& settings, s
     if (!absoluteFolder(value, "Outbound", s.outbound, error) ||
         !absoluteFolder(value, "SecureInbound", s.secureInbound, error))
         return false;
+    if (value("MemberInboxes")) {
+        if (!s.hub) {
+            error = "MemberInboxes is for the hub";
+            return false;
+        }
+        if (!absoluteFolder(value, "MemberInboxes", s.memberInboxes, error)) return false;
+    }
     s.outboundZone = s.address.zone;
     if (std::optional<std::string> zone = value("OutboundZone")) {
         std::optional<FtnAddress> probe = parseFtnAddress(*zone + ":0/0");

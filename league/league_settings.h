@@ -11,6 +11,9 @@
 //   Outbound = /var/spool/ftn/outb
 //   OutboundZone = 21           the zone of that folder (binkd's domain line)
 //   SecureInbound = /var/spool/ftn/inb
+//   MemberInboxes = /var/spool/ftn/members   the hub, optional: binkd's
+//                  ibox of each member is <this>/21-1-101-0; then a packet
+//                  counts only from its own member's inbox
 #pragma once
 
 #include <functional>
@@ -35,6 +38,7 @@ struct LeagueSettings {
     std::string outbound;             // binkd's outbound for OutboundZone
     int outboundZone = 0;
     std::string secureInbound;
+    std::string memberInboxes;  // the hub, optional
 
     // The systems whose packets this one takes: the hub's members, or a
     // member's hub.

@@ -91,6 +91,7 @@ int runToEnd(const std::vector<std::string>& args, const std::string& output) {
 
 struct System {
     std::string name, address, bbs, root;
+    std::string box;  // its inbox at the hub, as LEAGUE.INI's MemberInboxes names it
     int port = 0;
     pid_t server = -1;
 
@@ -123,7 +124,11 @@ std::string binkdConf(const System& s, const std::vector<const System*>& links) 
     for (const System* link : links) {
         const System& member = link->name == "hub" ? s : *link;
         conf += "node " + link->address + "@league 127.0.0.1:" + std::to_string(link->port) +
-                " secret-of-" + member.name + "\n";
+                " secret-of-" + member.name;
+        // The hub gives each member an inbox of its own (binkd's ibox), so
+        // a member's packets are known to be that member's.
+        if (s.name == "hub") conf += " - - " + s.root + "/members/" + link->box;
+        conf += "\n";
     }
     return conf;
 }
@@ -131,7 +136,8 @@ std::string binkdConf(const System& s, const std::vector<const System*>& links) 
 std::string leagueIni(const System& s, const std::string& role) {
     return "League = Fruit League\nAddress = " + s.address + "\nBbsName = " + s.bbs + "\nRole = " +
            (role == "hub" ? "hub\nMembers = 21:1/101 21:1/102\n" : "member\nHub = 21:1/100\n") +
-           "Outbound = " + s.root + "/outb\nSecureInbound = " + s.root + "/inb\n";
+           "Outbound = " + s.root + "/outb\nSecureInbound = " + s.root + "/inb\n" +
+           (role == "hub" ? "MemberInboxes = " + s.root + "/members\n" : "");
 }
 
 const char* const kGameSettings =
@@ -184,14 +190,15 @@ TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
     char templ[] = "/tmp/zorvane-league-XXXXXX";
     ASSERT_NE(::mkdtemp(templ), nullptr);
     const std::string top = templ;
-    System hub{"hub", "21:1/100", "Hub BBS", top + "/hub"};
-    System ann{"ann", "21:1/101", "Ann's BBS", top + "/ann"};
-    System bo{"bo", "21:1/102", "Bo's BBS", top + "/bo"};
+    System hub{"hub", "21:1/100", "Hub BBS", top + "/hub", ""};
+    System ann{"ann", "21:1/101", "Ann's BBS", top + "/ann", "21-1-101-0"};
+    System bo{"bo", "21:1/102", "Bo's BBS", top + "/bo", "21-1-102-0"};
     std::vector<System*> all{&hub, &ann, &bo};
     for (System* s : all) {
         s->port = freePort();
         for (const char* sub : {"module", "data", "outb", "inb", "insecure", "partial"})
             fs::create_directories(s->dir(sub));
+        if (!s->box.empty()) fs::create_directories(hub.root + "/members/" + s->box);
     }
     writeFile(hub.root + "/binkd.conf", binkdConf(hub, {&ann, &bo}));
     writeFile(ann.root + "/binkd.conf", binkdConf(ann, {&hub}));
@@ -253,9 +260,11 @@ TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
 
     // Every packet was taken: nothing refused, nothing left lying about.
     for (System* s : all) {
-        EXPECT_FALSE(fs::exists(s->dir("inb") + "bad")) << s->name;
-        for (const auto& f : fs::directory_iterator(s->dir("inb")))
-            ADD_FAILURE() << s->name << " left " << f.path();
+        std::vector<std::string> inbounds{s->dir("inb")};
+        if (!s->box.empty()) inbounds.push_back(hub.root + "/members/" + s->box);
+        for (const std::string& inbound : inbounds)
+            for (const auto& f : fs::recursive_directory_iterator(inbound))
+                ADD_FAILURE() << s->name << " left " << f.path();
         EXPECT_TRUE(fs::is_empty(s->dir("insecure"))) << s->name;
     }
     LeagueTable atHub = hub.league();

@@ -199,6 +199,28 @@ TEST(LeagueImport, JudgesEveryPacketAndEmptiesTheInbound) {
     EXPECT_EQ(readBytes(hub.run.settings.secureInbound + "/bad/cut.zlp.1"), "x");
 }
 
+// With member inboxes a packet counts only from its own member's folder,
+// so no member can speak for another; the secure inbound is not read.
+TEST(LeagueImport, MemberInboxesBindEachPacketToItsMember) {
+    System hub(true);
+    LeagueSettings& s = hub.run.settings;
+    s.memberInboxes = hub.folder.file("members");
+    std::string annBox = s.memberInboxes + "/21-1-101-0/";
+    fs::create_directories(annBox);  // Bo's is not there yet: nothing from Bo
+    writeBytes(annBox + "own.zlp", packetText(kAnn, 1, {{900, kAnn, "Ann's BBS", "Ann"}}));
+    writeBytes(annBox + "posing.zlp", packetText(kBo, 1, {{32767, kBo, "Bo's", "Bo"}}));
+    writeBytes(hub.inbound("stray.zlp"), packetText(kBo, 2, {{32767, kBo, "Bo's", "Bo"}}));
+    std::string error;
+    ASSERT_EQ(importLeague(hub.run, error), 0) << error;
+    EXPECT_EQ(hub.table().best, (std::vector<LeagueEntry>{{900, kAnn, "Ann's BBS", "Ann"}}));
+    EXPECT_FALSE(exists(annBox + "own.zlp"));
+    EXPECT_TRUE(exists(annBox + "bad/posing.zlp"));
+    EXPECT_TRUE(exists(hub.inbound("stray.zlp")));
+    ASSERT_EQ(hub.logged.size(), 2u);
+    EXPECT_NE(hub.logged[1].find("from 21:1/102 but in the inbox of 21:1/101"), std::string::npos)
+        << hub.logged[1];
+}
+
 TEST(LeagueImport, AForeignOrDamagedTableIsLeftAsItIs) {
     System ann(false);
     std::string packet = packetText(kHub, 1, {{5, kHub, "H", "Hu"}}, PacketKind::Table);

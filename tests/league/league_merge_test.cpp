@@ -117,6 +117,9 @@ TEST(LeagueMerge, BadPacketsNeverChangeTheTable) {
          "a league table"},
         {"a replay", arrival(kAnn, 5, {entry(kAnn, 32767, "Ann")}), "sequence 5 of 21:1/101"},
         {"an older packet", arrival(kAnn, 3, {entry(kAnn, 32767, "Ann")}), "sequence 3"},
+        {"in another member's inbox",
+         {"i.zlp", arrival(kAnn, 6, {entry(kAnn, 32767, "Ann")}).bytes, kBo},
+         "from 21:1/101 but in the inbox of 21:1/102"},
     };
     for (const Case& c : cases) {
         LeagueTable table = start;

@@ -54,6 +54,9 @@ TEST(LeagueSettings, AMemberAndAHub) {
     EXPECT_EQ(s.members,
               (std::vector<FtnAddress>{{21, 1, 101, 0}, {21, 1, 102, 0}, {2, 5020, 999, 1}}));
     EXPECT_EQ(s.outboundZone, 2);
+    EXPECT_EQ(s.memberInboxes, "");
+    ASSERT_TRUE(parse(kHub + "MemberInboxes = /var/spool/ftn/members/\n", s, error)) << error;
+    EXPECT_EQ(s.memberInboxes, "/var/spool/ftn/members");
     EXPECT_TRUE(s.sendsToUs({2, 5020, 999, 1}));
     EXPECT_FALSE(s.sendsToUs({21, 1, 100, 0}));
 }
@@ -82,6 +85,8 @@ TEST(LeagueSettings, EachWrongSettingIsNamed) {
         {with(kHub, "Members=21:1/101, 21:1/102 2:5020/999.1", "Members=21:1/101 bbs.example"),
          "Members: \"bbs.example\""},
         {with(kHub, "OutboundZone=2", "OutboundZone=0x15"), "OutboundZone must"},
+        {kMember + "MemberInboxes = /var/spool/ftn/members\n", "MemberInboxes is for the hub"},
+        {kHub + "MemberInboxes = members\n", "MemberInboxes must"},
     };
     for (const Case& c : cases) {
         LeagueSettings s;
