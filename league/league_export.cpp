@@ -43,7 +43,8 @@ bool preparePacket(const LeagueRun& run, LeaguePacket& packet, std::string& erro
     FileLock lock(run.dataDirectory + "ZORVANE.LCK");
     LeagueTable table;
     ScoreTable scores;
-    if (!openLeagueTable(run.dataDirectory, s, table, error) ||
+    if (!lockedForLeague(lock, run.dataDirectory, error) ||
+        !openLeagueTable(run.dataDirectory, s, table, error) ||
         !readOwnScores(run.dataDirectory, scores, error))
         return false;
     if (table.exported == std::numeric_limits<uint32_t>::max()) {

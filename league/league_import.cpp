@@ -128,7 +128,9 @@ int importLeague(const LeagueRun& run, std::string& error) {
     const LeagueSettings& s = run.settings;
     FileLock lock(run.dataDirectory + "ZORVANE.LCK");
     LeagueTable table;
-    if (!openLeagueTable(run.dataDirectory, s, table, error)) return 1;
+    if (!lockedForLeague(lock, run.dataDirectory, error) ||
+        !openLeagueTable(run.dataDirectory, s, table, error))
+        return 1;
     std::vector<std::pair<Inbox, std::string>> found;
     for (const Inbox& inbox : inboxes(s))
         if (!findPackets(inbox, found, error)) return 1;

@@ -8,6 +8,13 @@
 
 namespace zorvane {
 
+bool lockedForLeague(const FileLock& lock, const std::string& dataDirectory, std::string& error) {
+    if (lock.held()) return true;
+    error = "cannot lock " + dataDirectory + "ZORVANE.LCK (" + sharedFileError(lock.error()) +
+            "); nothing was done";
+    return false;
+}
+
 bool openLeagueTable(const std::string& dataDirectory, const LeagueSettings& settings,
                      LeagueTable& table, std::string& error) {
     std::string path = leagueTablePath(dataDirectory);

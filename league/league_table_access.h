@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/league_table.h"
+#include "host/shared_file.h"
 #include "league/league_settings.h"
 
 namespace zorvane {
@@ -12,6 +13,10 @@ namespace zorvane {
 // Loads the data directory's league table, or starts an empty one for the
 // settings' league. False with error when the file is there but is not a
 // table of this league: it is then left for the sysop to look at.
+// Whether a command may go on: it changes ZORVANE.LEA only with the lock
+// in hand; otherwise error says why, and the sysop's next run will do.
+bool lockedForLeague(const FileLock& lock, const std::string& dataDirectory, std::string& error);
+
 bool openLeagueTable(const std::string& dataDirectory, const LeagueSettings& settings,
                      LeagueTable& table, std::string& error);
 

@@ -221,6 +221,22 @@ TEST(LeagueImport, MemberInboxesBindEachPacketToItsMember) {
         << hub.logged[1];
 }
 
+TEST(LeagueImport, ALockHeldElsewhereStopsBothCommandsUntouched) {
+    System ann(false);
+    std::string packet = packetText(kHub, 1, {{5, kHub, "H", "Hu"}}, PacketKind::Table);
+    writeBytes(ann.inbound("t.zlp"), packet);
+    // A lock file that is a folder can never be locked.
+    fs::create_directory(ann.folder.file("ZORVANE.LCK"));
+    for (auto command : {importLeague, exportLeague}) {
+        std::string error;
+        EXPECT_EQ(command(ann.run, error), 1);
+        EXPECT_NE(error.find("ZORVANE.LCK"), std::string::npos) << error;
+    }
+    EXPECT_EQ(readBytes(ann.inbound("t.zlp")), packet);
+    EXPECT_FALSE(exists(ann.folder.file("ZORVANE.LEA")));
+    EXPECT_TRUE(fs::is_empty(ann.run.settings.outbound));
+}
+
 TEST(LeagueImport, AForeignOrDamagedTableIsLeftAsItIs) {
     System ann(false);
     std::string packet = packetText(kHub, 1, {{5, kHub, "H", "Hu"}}, PacketKind::Table);
