@@ -194,6 +194,19 @@ TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
     System ann{"ann", "21:1/101", "Ann's BBS", top + "/ann", "21-1-101-0"};
     System bo{"bo", "21:1/102", "Bo's BBS", top + "/bo", "21-1-102-0"};
     std::vector<System*> all{&hub, &ann, &bo};
+    // However the test ends, the three binkd go and the folders with them.
+    struct Cleanup {
+        std::vector<System*>& systems;
+        std::string top;
+        ~Cleanup() {
+            for (System* s : systems) {
+                if (s->server <= 0) continue;
+                ::kill(s->server, SIGTERM);
+                ::waitpid(s->server, nullptr, 0);
+            }
+            fs::remove_all(top);
+        }
+    } cleanup{all, top};
     for (System* s : all) {
         s->port = freePort();
         for (const char* sub : {"module", "data", "outb", "inb", "insecure", "partial"})
@@ -282,14 +295,9 @@ TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
         for (const char* file : {"module/LEAGUE.INI", "module/ZORVANE.LOG", "data/ZORVANE.LEA"}) {
             std::ifstream in(s->root + "/" + file);
             std::string text((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_FALSE(text.empty()) << s->name << " " << file;
             EXPECT_EQ(text.find("secret-of-"), std::string::npos) << s->name << " " << file;
         }
-
-    for (System* s : all) {
-        ::kill(s->server, SIGTERM);
-        ::waitpid(s->server, nullptr, 0);
-    }
-    fs::remove_all(top);
 }
 
 }  // namespace
