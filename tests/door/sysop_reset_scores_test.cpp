@@ -25,15 +25,29 @@ std::string tableBytes(const ScoreTable& table) {
     return std::string(image.begin(), image.end());
 }
 
-TEST(SysopResetScores, WaitsForTheNodeHoldingTheLockThenKeepsItsTable) {
-    TempFolder folder;
+// A table with one caller's score in the folder.
+ScoreTable storeOldTable(const TempFolder& folder) {
     ScoreTable old = defaultScoreTable();
     placeScore(old, "Ann Example", 900);
     writeBytes(folder.file("ZORVANE.SCO"), tableBytes(old));
+    return old;
+}
 
-    // Another node in the middle of recording a score.
+// Another node in the middle of recording a score: ZORVANE.LCK held.
+int holdScoreLock(const TempFolder& folder) {
     const int node = ::open(folder.file("ZORVANE.LCK").c_str(), O_RDWR | O_CREAT, 0644);
-    ASSERT_EQ(::flock(node, LOCK_EX), 0);
+    if (node >= 0 && ::flock(node, LOCK_EX) != 0) {
+        ::close(node);
+        return -1;
+    }
+    return node;
+}
+
+TEST(SysopResetScores, WaitsForTheNodeHoldingTheLockThenKeepsItsTable) {
+    TempFolder folder;
+    ScoreTable old = storeOldTable(folder);
+    const int node = holdScoreLock(folder);
+    ASSERT_GE(node, 0);
     Options options;
     options.moduleDir = "/nowhere/";
     options.dataDir = folder.dir();
@@ -54,11 +68,9 @@ TEST(SysopResetScores, WaitsForTheNodeHoldingTheLockThenKeepsItsTable) {
 
 TEST(SysopResetScores, ALockHeldPastItsBoundChangesNothing) {
     TempFolder folder;
-    ScoreTable old = defaultScoreTable();
-    placeScore(old, "Ann Example", 900);
-    writeBytes(folder.file("ZORVANE.SCO"), tableBytes(old));
-    const int node = ::open(folder.file("ZORVANE.LCK").c_str(), O_RDWR | O_CREAT, 0644);
-    ASSERT_EQ(::flock(node, LOCK_EX), 0);
+    const ScoreTable old = storeOldTable(folder);
+    const int node = holdScoreLock(folder);
+    ASSERT_GE(node, 0);
     Options options;
     options.moduleDir = folder.dir();
     SysopResult r = resetScoreTable(options);
