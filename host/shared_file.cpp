@@ -6,11 +6,14 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace zorvane {
@@ -25,9 +28,39 @@ int64_t monotonicUs() {
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
-// Waits kLockWaitMs from start at most, and kLockWaitMs from a signal.
-int64_t lockDeadlineUs(int64_t startUs) {
-    int64_t deadline = startUs + kLockWaitMs * int64_t{1000};
+// The pid that holds an flock on fd's file, as /proc/locks says; 0 when
+// none does (the lock is passing between two), -1 when there is no /proc.
+pid_t flockHolder(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return -1;
+    char id[64];
+    std::snprintf(id, sizeof id, " %02x:%02x:%lu ", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long>(st.st_ino));
+    FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) return -1;
+    pid_t holder = 0;
+    char line[256];
+    while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+        // "1: FLOCK  ADVISORY  WRITE 2873 fd:01:1234567 0 EOF"; waiters have
+        // "->" after the number.
+        const char* at = std::strstr(line, id);
+        if (at == nullptr || std::strstr(line, "->") != nullptr ||
+            std::strstr(line, "FLOCK") == nullptr)
+            continue;
+        const char* p = at;  // just after the pid
+        while (p > line && p[-1] >= '0' && p[-1] <= '9') --p;
+        holder = static_cast<pid_t>(std::atol(p));
+    }
+    std::fclose(locks);
+    return holder;
+}
+
+// The end of a lock wait: kLockWaitMs after the lock last changed hands (a
+// queue of nodes quitting together moves; a stuck holder does not), never
+// more than kLockQueueMs in all, and kLockWaitMs after a signal.
+int64_t lockDeadlineUs(int64_t startUs, int64_t movedUs) {
+    int64_t deadline =
+        std::min(movedUs + kLockWaitMs * int64_t{1000}, startUs + kLockQueueMs * int64_t{1000});
     if (endRequestedAt != nullptr)
         if (int64_t signalled = endRequestedAt(); signalled > 0)
             deadline = std::min(deadline, signalled + kLockWaitMs * int64_t{1000});
@@ -64,9 +97,20 @@ int lockExclusive(int fd) {
     const bool timed = ::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
 
     int error = ETIMEDOUT;
+    int64_t moved = start;
+    pid_t holder = flockHolder(fd);
     for (;;) {
-        const int64_t left = lockDeadlineUs(start) - monotonicUs();
-        if (left <= 0) break;
+        int64_t left = lockDeadlineUs(start, moved) - monotonicUs();
+        if (left <= 0) {
+            // Due: unless the lock has moved on since (its holder is another
+            // now, or it is between two holders).
+            const pid_t now = flockHolder(fd);
+            if (now < 0 || (now != 0 && now == holder)) break;
+            holder = now;
+            moved = monotonicUs();
+            left = lockDeadlineUs(start, moved) - moved;
+            if (left <= 0) break;
+        }
         if (!timed) {  // no timer to be had: look again every few milliseconds
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 error = 0;
@@ -288,7 +332,8 @@ int writeAt(const std::string& path, int64_t offset, const void* data, std::size
     return error != 0 ? error : closed;
 }
 
-int replaceAtomically(const std::string& path, const void* data, std::size_t size, bool* inPlace) {
+int replaceAtomically(const std::string& path, const void* data, std::size_t size, bool* inPlace,
+                      DirectorySync sync) {
     if (inPlace != nullptr) *inPlace = false;
     struct stat old {};
     const bool existed = ::lstat(path.c_str(), &old) == 0;
@@ -324,8 +369,12 @@ int replaceAtomically(const std::string& path, const void* data, std::size_t siz
         ::unlink(tempPath.c_str());
         return error;
     }
-    syncDirectory(path);
+    if (sync == DirectorySync::Now) syncDirectory(path);
     return 0;
+}
+
+void syncDirectoryOf(const std::string& path) {
+    syncDirectory(path);
 }
 
 void removeStaleTemporaries(const std::string& path) {

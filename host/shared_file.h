@@ -20,9 +20,12 @@ namespace zorvane {
 // no other account may open it, and so none can lock it.
 inline constexpr mode_t kSharedFileMode = 0660;
 
-// The longest a lock is waited for; then the caller goes on as for a lock it
-// cannot have.
+// The longest a lock is waited for while its holder stays the same; then
+// the caller goes on as for a lock it cannot have. A lock that keeps
+// changing hands (many nodes quitting at once) is waited for up to
+// kLockQueueMs.
 inline constexpr int kLockWaitMs = 2000;
+inline constexpr int kLockQueueMs = 30'000;
 
 // The end of a wait as the program would have it: set once by a program
 // that ends on signals, it says when the first came (CLOCK_MONOTONIC
@@ -68,8 +71,14 @@ int writeAt(const std::string& path, int64_t offset, const void* data, std::size
 // writer's and is removed. With inPlace given, where the directory takes no
 // new file but path is writable, path is rewritten in place (one write,
 // then fsync) and *inPlace says so; that is only sound under the lock.
+//
+// The rename is made to survive a power cut by a sync of the directory;
+// DirectorySync::Later leaves that to the caller (syncDirectoryOf), to be
+// done after it lets the lock go, so the next writer does not wait for it.
+enum class DirectorySync { Now, Later };
 int replaceAtomically(const std::string& path, const void* data, std::size_t size,
-                      bool* inPlace = nullptr);
+                      bool* inPlace = nullptr, DirectorySync sync = DirectorySync::Now);
+void syncDirectoryOf(const std::string& path);
 
 // Removes the temporary file a writer of path killed before its rename left
 // beside it. Only safe while holding the lock every writer of path takes;
