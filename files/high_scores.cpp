@@ -44,6 +44,7 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
     std::string path = scoreFilePath(host);
     ScoreTable table;
     int place;
+    bool renamed = false;
     {
         // Held from the read to the rewrite, not while the caller reads.
         FileLock lock(scoreLockPath(host));
@@ -58,7 +59,9 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
         if (writing && loaded.writable) {
             // Rewritten in place only under the lock: it is not atomic.
             bool inPlace = false;
-            int error = saveScoreTable(path, table, lock.held() ? &inPlace : nullptr);
+            int error =
+                saveScoreTable(path, table, lock.held() ? &inPlace : nullptr, DirectorySync::Later);
+            renamed = error == 0;
             if (error != 0)
                 host.hostLog(0, "Zorvane %s : Cannot rewrite %s (%s), the new score is not saved",
                              kVersion, path.c_str(), sharedFileError(error));
@@ -69,6 +72,8 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
                              kVersion, path.c_str());
         }
     }
+    // The rename made durable once the next node has the lock.
+    if (renamed) syncDirectoryOf(path);
     drawScoreTable(host, table, place < ScoreTable::kPlaces ? place + 1 : 0);
 }
 

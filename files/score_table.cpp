@@ -119,9 +119,10 @@ std::string scoreLockPath(const Host& host) {
     return dataDirectory(host) + "ZORVANE.LCK";
 }
 
-int saveScoreTable(const std::string& path, const ScoreTable& table, bool* inPlace) {
+int saveScoreTable(const std::string& path, const ScoreTable& table, bool* inPlace,
+                   DirectorySync sync) {
     ScoreFileBytes image = serialiseScoreTable(table);
-    return replaceAtomically(path, image.data(), image.size(), inPlace);
+    return replaceAtomically(path, image.data(), image.size(), inPlace, sync);
 }
 
 }  // namespace zorvane

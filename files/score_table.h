@@ -9,6 +9,7 @@
 
 #include "files/machine_config.h"
 #include "host/host.h"
+#include "host/shared_file.h"
 
 namespace zorvane {
 
@@ -41,7 +42,8 @@ std::string scoreFilePath(const Host& host);
 // The rewrite: 0 or an errno value; the file is replaced whole or not at
 // all. With inPlace given (the caller holds the lock), a directory that
 // takes no new file has it rewritten in place, and *inPlace says so.
-int saveScoreTable(const std::string& path, const ScoreTable& table, bool* inPlace = nullptr);
+int saveScoreTable(const std::string& path, const ScoreTable& table, bool* inPlace = nullptr,
+                   DirectorySync sync = DirectorySync::Now);
 
 std::string scoreLockPath(const Host& host);
 
