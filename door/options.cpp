@@ -58,6 +58,7 @@ const char* usageText() {
            "                         JSON); a slot whose node lock is free is stale\n"
            "      --league-export    queue this system's league packet for the mailer\n"
            "      --league-import    take the league packets from the secure inbound\n"
+           "      --league           print the league table, ZORVANE.LEA (--json: as JSON)\n"
            "      --check            read the setup as a visit would (with -D: the\n"
            "                         drop file too) and say what is found; exit 0\n"
            "                         when a visit would start, 1 when not\n";

@@ -14,6 +14,7 @@ const SysopCommand kSysopCommands[] = {
     {"who", false, showNodesInPlay},
     {"league-export", false, exportLeagueCommand},
     {"league-import", false, importLeagueCommand},
+    {"league", false, showLeagueTable},
     {"check", false, checkSetup},
 };
 

@@ -41,6 +41,7 @@ SysopResult resetScoreTable(const Options& options);
 SysopResult showNodesInPlay(const Options& options);
 SysopResult exportLeagueCommand(const Options& options);
 SysopResult importLeagueCommand(const Options& options);
+SysopResult showLeagueTable(const Options& options);
 SysopResult checkSetup(const Options& options);
 
 }  // namespace zorvane::door
