@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["host", "terminal", "files", "game", "door"]
+FOLDERS = ["host", "terminal", "files", "game", "league", "door"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
