@@ -52,7 +52,7 @@ std::optional<std::string> findIniValue(std::string_view content, std::string_vi
     return std::nullopt;
 }
 
-std::optional<std::string> readIniValue(const std::string& path, std::string_view key) {
+std::optional<std::string> readIniFile(const std::string& path) {
     // The sysop's own file, so a link is followed; but non-blocking and a
     // regular file only, so that a FIFO in its place cannot hold the door.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -77,7 +77,18 @@ std::optional<std::string> readIniValue(const std::string& path, std::string_vie
     }
     ::close(fd);
     if (failed) return std::nullopt;
-    return findIniValue(content, key);
+    return content;
+}
+
+std::optional<std::string> readIniValue(const std::string& path, std::string_view key) {
+    std::optional<std::string> content = readIniFile(path);
+    return content ? findIniValue(*content, key) : std::nullopt;
+}
+
+std::optional<std::string> IniFiles::value(const std::string& path, std::string_view key) {
+    auto it = contents_.find(path);
+    if (it == contents_.end()) it = contents_.emplace(path, readIniFile(path)).first;
+    return it->second ? findIniValue(*it->second, key) : std::nullopt;
 }
 
 }  // namespace zorvane::door

@@ -2,6 +2,7 @@
 // the key, ';' and '#' comment lines, [sections] ignored, CR LF tolerated.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,19 @@ std::optional<std::string> findIniValue(std::string_view content, std::string_vi
 
 // The same from a file; nullopt also when the file cannot be read.
 std::optional<std::string> readIniValue(const std::string& path, std::string_view key);
+
+// The whole of an INI file; nullopt when it cannot be read.
+std::optional<std::string> readIniFile(const std::string& path);
+
+// The settings files of one visit, each read on its first look-up and then
+// served from memory: the module asks for its values one key at a time, and
+// a file that changes mid-visit must not give it half of each version.
+class IniFiles {
+  public:
+    std::optional<std::string> value(const std::string& path, std::string_view key);
+
+  private:
+    std::map<std::string, std::optional<std::string>, std::less<>> contents_;
+};
 
 }  // namespace zorvane::door

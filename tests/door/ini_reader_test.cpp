@@ -60,5 +60,25 @@ TEST(IniReader, ReadsAFileAndCopesWithNone) {
     std::remove(path.c_str());
 }
 
+TEST(IniReader, AVisitReadsEachFileOnceAndServesItFromMemory) {
+    std::string path = ::testing::TempDir() + "ini_files_test.ini";
+    std::string missing = path + ".missing";
+    auto write = [&path](const char* text) { std::ofstream(path, std::ios::binary) << text; };
+    write("StartCredit = 100\nAliasMode = Yes\n");
+    IniFiles files;
+    EXPECT_EQ(files.value(path, "StartCredit"), "100");
+    EXPECT_EQ(files.value(missing, "StartCredit"), std::nullopt);
+    // Changed or created mid-visit: the visit keeps what it first read.
+    write("StartCredit = 5\n");
+    std::ofstream(missing) << "StartCredit = 7\n";
+    EXPECT_EQ(files.value(path, "startcredit"), "100");
+    EXPECT_EQ(files.value(path, "AliasMode"), "Yes");
+    EXPECT_EQ(files.value(path, "MaximumCredit"), std::nullopt);
+    EXPECT_EQ(files.value(missing, "StartCredit"), std::nullopt);
+    EXPECT_EQ(IniFiles().value(path, "StartCredit"), "5") << "the next visit reads it anew";
+    std::remove(path.c_str());
+    std::remove(missing.c_str());
+}
+
 }  // namespace
 }  // namespace zorvane::door
