@@ -46,7 +46,7 @@ bool isOpenSocket(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-CallerSetup mergeCaller(const Options& options, const DropFile* drop, std::string_view loginName) {
+CallerSetup mergeCaller(const Options& options, const DropFile* drop, const LoginName& loginName) {
     CallerSetup out;
     DoorSettings& s = out.settings;
     // A --user that cleans down to nothing (a BBS placeholder left empty, a
@@ -57,7 +57,7 @@ CallerSetup mergeCaller(const Options& options, const DropFile* drop, std::strin
     else if (drop != nullptr)
         s.realName = drop->realName;
     else
-        s.realName = fitName(loginName);
+        s.realName = fitName(loginName());
 
     if (options.aliasGiven)
         s.alias = fitName(options.alias);
@@ -90,7 +90,7 @@ CallerSetup mergeCaller(const Options& options, const DropFile* drop, std::strin
     return out;
 }
 
-bool setUpCaller(const Options& options, std::string_view loginName, CallerSetup& out,
+bool setUpCaller(const Options& options, const LoginName& loginName, CallerSetup& out,
                  std::string& error) {
     std::optional<DropFile> drop;
     if (options.dropFile) {

@@ -63,7 +63,7 @@ int runDoor(const Options& options, int argc, char** argv) {
     // that cannot start leaves no trace in the shared files or the log.
     CallerSetup caller;
     std::string error;
-    if (!setUpCaller(options, loginName(), caller, error)) {
+    if (!setUpCaller(options, loginName, caller, error)) {
         std::fprintf(stderr, "zorvane: %s\n", error.c_str());
         return 2;
     }

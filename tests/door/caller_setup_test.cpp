@@ -12,6 +12,8 @@
 namespace zorvane::door {
 namespace {
 
+const LoginName kSysop = [] { return std::string("sysop"); };
+
 using zorvane::testing::TempFolder;
 using zorvane::testing::writeBytes;
 
@@ -202,7 +204,13 @@ TEST(CallerSetup, DropFileAndOptionsGiveTheCaller) {
         ASSERT_EQ(parse(args, o), ParseOutcome::Run) << c.row;
         CallerSetup got;
         std::string error;
-        ASSERT_TRUE(setUpCaller(o, "sysop", got, error)) << c.row << ": " << error;
+        int asked = 0;  // the user database is read only for a caller named nowhere else
+        auto login = [&asked] {
+            ++asked;
+            return std::string("sysop");
+        };
+        ASSERT_TRUE(setUpCaller(o, login, got, error)) << c.row << ": " << error;
+        EXPECT_EQ(asked, c.realName == "sysop" ? 1 : 0) << c.row;
         const DoorSettings& s = got.settings;
         EXPECT_EQ(s.realName, c.realName) << c.row;
         EXPECT_EQ(s.alias, c.alias) << c.row;
@@ -230,7 +238,7 @@ TEST(CallerSetup, UnusableInputIsRefusedWithAReason) {
         ASSERT_EQ(parse(c.args, o), ParseOutcome::Run) << c.args[1];
         CallerSetup got;
         std::string error;
-        EXPECT_FALSE(setUpCaller(o, "sysop", got, error)) << c.args[1];
+        EXPECT_FALSE(setUpCaller(o, kSysop, got, error)) << c.args[1];
         EXPECT_NE(error.find(c.mentions), std::string::npos) << c.args[1] << ": " << error;
     }
 }
@@ -267,7 +275,7 @@ TEST(CallerSetup, Door32HandleIsUsedOnlyWhenItIsAnOpenSocket) {
         ASSERT_EQ(parse(args, o), ParseOutcome::Run) << c.row;
         CallerSetup got;
         std::string error;
-        ASSERT_TRUE(setUpCaller(o, "sysop", got, error)) << c.row << ": " << error;
+        ASSERT_TRUE(setUpCaller(o, kSysop, got, error)) << c.row << ": " << error;
         EXPECT_EQ(got.socketFd, c.socketFd) << c.row;
     }
     for (int fd : {sockets[0], sockets[1], pipes[0], pipes[1]}) ::close(fd);
