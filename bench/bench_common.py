@@ -3,6 +3,8 @@ with a ZORVANE.INI, and reading a pty until it goes quiet for a while."""
 import glob
 import os
 import select
+import shutil
+import subprocess
 import tempfile
 import time
 
@@ -15,6 +17,24 @@ def find_binary():
     here = os.path.dirname(os.path.abspath(__file__))
     found = glob.glob(os.path.join(here, "..", "BUILD*", "zorvane"))
     return max(found, key=os.path.getmtime) if found else None
+
+
+_built = {}
+
+
+def baseline(name):
+    """baselines/NAME.c compiled with cc -O2 into a temporary folder (once per
+    run), so every baseline is measured as built on this machine today."""
+    if name not in _built:
+        here = os.path.dirname(os.path.abspath(__file__))
+        cc = shutil.which("cc") or shutil.which("gcc")
+        if cc is None:
+            raise SystemExit("no C compiler for the baselines (cc)")
+        out = os.path.join(tempfile.mkdtemp(prefix="zorvane-baseline-"), name)
+        subprocess.run([cc, "-O2", "-o", out, os.path.join(here, "baselines", name + ".c")],
+                       check=True)
+        _built[name] = out
+    return _built[name]
 
 
 def module_dir(os_setting=0, prefix="zorvane-bench-"):

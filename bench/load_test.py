@@ -18,16 +18,18 @@ import asyncio
 import glob
 import os
 import re
+import resource
 import shutil
 import signal
 import socket
+import statistics
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-from bench_common import find_binary
+from bench_common import baseline, find_binary
 
 INI = ("OperatingSystem = 0\r\nStartCredit = 100\r\nMinimumCredit = 10\r\n"
        "MaximumCredit = 50\r\nMaximumToWin = 5000\r\nResetMachine = No\r\nAliasMode = No\r\n")
@@ -139,6 +141,7 @@ class Caller:
         self.key_times = []  # seconds from a key to the screen showing its effect
         self.first_bytes = []  # seconds from a key to the first byte back
         self.key_names = []
+        self.steps = [bytearray()]  # what came back: the title, then after each key
         self.error = None
 
     async def read_until(self, done, deadline, sent=None):
@@ -158,10 +161,12 @@ class Caller:
             if sent is not None:
                 self.first_bytes.append(time.monotonic() - sent)
                 sent = None
+            self.steps[-1] += data
             self.screen.feed(data)
         return True
 
     async def key(self, key, done, deadline, what):
+        self.steps.append(bytearray())
         sent = time.monotonic()
         self.writer.write(key)
         await self.writer.drain()
@@ -274,41 +279,13 @@ def percentile(values, p):
     return values[k]
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--binary", default=find_binary())
-    ap.add_argument("--callers", type=int, default=200)
-    ap.add_argument("--timeout", type=float, default=120, help="seconds for the whole run")
-    ap.add_argument("--via", choices=["socket", "pty"], default="socket",
-                    help="socket: the door execs with the TCP socket on stdio (nofork); "
-                         "pty: socat relays through a pseudo-terminal")
-    ap.add_argument("--keep", action="store_true", help="keep the work folder")
-    args = ap.parse_args()
-    if not args.binary or not os.access(args.binary, os.X_OK):
-        sys.exit("no zorvane binary; build it or give --binary")
-    if not 1 <= args.callers <= 1000:
-        sys.exit("--callers: 1 to 1000")
-    socat = shutil.which("socat")
-    if not socat:
-        sys.exit("socat is not installed")
-
-    work = tempfile.mkdtemp(prefix="zorvane-load-")
-    tag = os.path.basename(work)
-    with open(os.path.join(work, "ZORVANE.INI"), "w", newline="") as f:
-        f.write(INI)
-    # socat tells the door its peer's port: the caller's name, so every
-    # score can be traced to the visit that made it.
-    door = os.path.join(work, "door.sh")
-    with open(door, "w") as f:
-        f.write("#!/bin/sh\nexec %s --telnet --node auto --max-nodes %d -m %s/ --pause-scale 0 "
-                "--idle-timeout 0 --user \"Caller $SOCAT_PEERPORT\"\n"
-                % (os.path.abspath(args.binary), args.callers, work))
-    os.chmod(door, 0o755)
+def start_server(socat, door, via, work):
+    """socat listening on a free loopback port, each connection exec'ing door."""
     probe = socket.socket()
     probe.bind(("127.0.0.1", 0))
     port = probe.getsockname()[1]
     probe.close()
-    exec_opts = "nofork" if args.via == "socket" else "pty,raw,echo=0"
+    exec_opts = "nofork" if via == "socket" else "pty,raw,echo=0"
     server = subprocess.Popen(
         [socat, f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr,fork,backlog=1024",
          f"EXEC:{door},{exec_opts}"],
@@ -322,6 +299,57 @@ def main():
                    for line in f.readlines()[1:]):
                 break
         time.sleep(0.02)
+    return server, port
+
+
+def play(args, port, on_full):
+    """All callers' visits at once; the callers and the seconds they took."""
+    async def run():
+        barrier = Barrier(args.callers, on_full)
+        callers = [Caller(i) for i in range(args.callers)]
+        deadline = time.monotonic() + args.timeout
+        started = time.monotonic()
+        await asyncio.gather(*(visit(c, port, barrier, deadline) for c in callers))
+        return callers, time.monotonic() - started
+
+    return asyncio.run(run())
+
+
+def cpu_seconds(who):
+    r = resource.getrusage(who)
+    return r.ru_utime + r.ru_stime
+
+
+def stop_server(server, tag, failures):
+    """Waits for the doors to end by themselves, then ends socat; the CPU
+    seconds that socat and every door it ran took."""
+    end_by = time.monotonic() + 10
+    while door_pids(tag) and time.monotonic() < end_by:
+        time.sleep(0.05)
+    left = door_pids(tag)
+    if left:
+        failures.append(f"{len(left)} door processes still running")
+    before = cpu_seconds(resource.RUSAGE_CHILDREN)
+    server.send_signal(signal.SIGTERM)
+    server.wait(timeout=10)
+    return cpu_seconds(resource.RUSAGE_CHILDREN) - before
+
+
+def run_zorvane(args, socat):
+    """One round against real doors, with every check; the figures."""
+    work = tempfile.mkdtemp(prefix="zorvane-load-")
+    tag = os.path.basename(work)
+    with open(os.path.join(work, "ZORVANE.INI"), "w", newline="") as f:
+        f.write(INI)
+    # socat tells the door its peer's port: the caller's name, so every
+    # score can be traced to the visit that made it.
+    door = os.path.join(work, "door.sh")
+    with open(door, "w") as f:
+        f.write("#!/bin/sh\nexec %s --telnet --node auto --max-nodes %d -m %s/ --pause-scale 0 "
+                "--idle-timeout 0 --user \"Caller $SOCAT_PEERPORT\"\n"
+                % (os.path.abspath(args.binary), args.callers, work))
+    os.chmod(door, 0o755)
+    server, port = start_server(socat, door, args.via, work)
 
     failures = []
     held = {}
@@ -342,28 +370,13 @@ def main():
         if len(used) != args.callers:
             failures.append(f"{args.callers} callers held, but {len(used)} slots in use")
 
-    async def run():
-        barrier = Barrier(args.callers, all_held)
-        callers = [Caller(i) for i in range(args.callers)]
-        deadline = time.monotonic() + args.timeout
-        started = time.monotonic()
-        await asyncio.gather(*(visit(c, port, barrier, deadline) for c in callers))
-        return callers, time.monotonic() - started
-
-    callers, took = asyncio.run(run())
+    client_before = cpu_seconds(resource.RUSAGE_SELF)
+    callers, took = play(args, port, all_held)
+    client_cpu = cpu_seconds(resource.RUSAGE_SELF) - client_before
     for c in callers:
         if c.error:
             failures.append(c.error)
-
-    # Every door ends by itself once its caller has gone.
-    end_by = time.monotonic() + 10
-    while door_pids(tag) and time.monotonic() < end_by:
-        time.sleep(0.05)
-    left = door_pids(tag)
-    if left:
-        failures.append(f"{len(left)} door processes still running")
-    server.send_signal(signal.SIGTERM)
-    server.wait(timeout=10)
+    server_cpu = stop_server(server, tag, failures)
 
     # The table is the ten best of everything recorded, the default entries
     # (Ormlecke, 0) included; ties may stand in any order.
@@ -395,35 +408,125 @@ def main():
     if len(starts) != args.callers or len(set(starts)) != args.callers:
         failures.append(f"{len(starts)} visits started on {len(set(starts))} distinct nodes, "
                         f"not {args.callers} on {args.callers}")
+    # What caller 0 was sent, step by step: the echo door's script.
+    transcript = os.path.join(work, "transcript")
+    with open(transcript, "wb") as f:
+        for step in callers[0].steps:
+            f.write(struct.pack("<I", len(step)) + bytes(step))
+    return dict(work=work, callers=callers, took=took, failures=failures, held=held,
+                recorded=recorded, table=table, transcript=transcript,
+                client_cpu=client_cpu, server_cpu=server_cpu)
 
-    keys = [t * 1000 for c in callers for t in c.key_times]
-    firsts = [t * 1000 for c in callers for t in c.first_bytes]
-    rss, pss = held.get("rss", []), held.get("pss", [])
-    print(f"callers {args.callers} via {args.via}, whole run {took:.2f} s")
-    print(f"held at once: {held.get('slots', 0)} slots in use, "
-          f"{held.get('processes', 0)} door processes")
-    print(f"key to screen: {len(keys)} keys, median {percentile(keys, 50):.1f} ms, "
+
+def run_echo(args, socat, transcript):
+    """One round against the echo door: the same clients, the same screens,
+    no game behind them."""
+    work = tempfile.mkdtemp(prefix="zorvane-echo-")
+    door = os.path.join(work, "door.sh")
+    with open(door, "w") as f:
+        f.write("#!/bin/sh\nexec %s %s %s\n" % (baseline("echo_door"), transcript,
+                                              os.path.basename(work)))
+    os.chmod(door, 0o755)
+    server, port = start_server(socat, door, args.via, work)
+    failures = []
+    client_before = cpu_seconds(resource.RUSAGE_SELF)
+    callers, took = play(args, port, lambda: None)
+    client_cpu = cpu_seconds(resource.RUSAGE_SELF) - client_before
+    failures += [c.error for c in callers if c.error]
+    server_cpu = stop_server(server, os.path.basename(work), failures)
+    return dict(work=work, callers=callers, took=took, failures=failures,
+                client_cpu=client_cpu, server_cpu=server_cpu)
+
+
+def key_times(result):
+    keys = [t * 1000 for c in result["callers"] for t in c.key_times]
+    firsts = [t * 1000 for c in result["callers"] for t in c.first_bytes]
+    return keys, firsts
+
+
+def report(result, label, args):
+    keys, firsts = key_times(result)
+    callers = result["callers"]
+    print(f"{label}: callers {args.callers} via {args.via}, whole run {result['took']:.2f} s, "
+          f"CPU: clients {result['client_cpu']:.2f} s, socat and doors {result['server_cpu']:.2f} s")
+    held = result.get("held")
+    if held is not None:
+        print(f"  held at once: {held.get('slots', 0)} slots in use, "
+              f"{held.get('processes', 0)} door processes")
+    print(f"  key to screen: {len(keys)} keys, median {percentile(keys, 50):.1f} ms, "
           f"p99 {percentile(keys, 99):.1f} ms, max {max(keys, default=float('nan')):.1f} ms; "
           f"first byte back: median {percentile(firsts, 50):.1f} ms, "
           f"p99 {percentile(firsts, 99):.1f} ms")
     for what in dict.fromkeys(n for c in callers for n in c.key_names):
         times = [t * 1000 for c in callers for n, t in zip(c.key_names, c.key_times) if n == what]
-        print(f"  {what}: {len(times)} keys, median {percentile(times, 50):.1f} ms, "
+        print(f"    {what}: {len(times)} keys, median {percentile(times, 50):.1f} ms, "
               f"p99 {percentile(times, 99):.1f} ms")
-    if rss:
-        print(f"memory per node: RSS mean {sum(rss) / len(rss) / 1024:.2f} MiB, max "
-              f"{max(rss) / 1024:.2f} MiB; PSS mean {sum(pss) / max(len(pss), 1) / 1024:.2f} MiB")
-    print(f"scores recorded {len(recorded)}, table {[s for _, s in table]}")
+    if held is not None:
+        rss, pss = held.get("rss", []), held.get("pss", [])
+        if rss:
+            print(f"  memory per node: RSS mean {sum(rss) / len(rss) / 1024:.2f} MiB, max "
+                  f"{max(rss) / 1024:.2f} MiB; PSS mean "
+                  f"{sum(pss) / max(len(pss), 1) / 1024:.2f} MiB")
+        print(f"  scores recorded {len(result['recorded'])}, "
+              f"table {[s for _, s in result['table']]}")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--binary", default=find_binary())
+    ap.add_argument("--callers", type=int, default=200)
+    ap.add_argument("--timeout", type=float, default=120, help="seconds for the whole run")
+    ap.add_argument("--via", choices=["socket", "pty"], default="socket",
+                    help="socket: the door execs with the TCP socket on stdio (nofork); "
+                         "pty: socat relays through a pseudo-terminal")
+    ap.add_argument("--baseline", choices=["none", "echo"], default="none",
+                    help="echo: after each round, the same clients against a door that "
+                         "replays caller 0's screens and does nothing else")
+    ap.add_argument("--rounds", type=int, default=1, help="rounds; ratios of the medians")
+    ap.add_argument("--keep", action="store_true", help="keep the work folders")
+    args = ap.parse_args()
+    if not args.binary or not os.access(args.binary, os.X_OK):
+        sys.exit("no zorvane binary; build it or give --binary")
+    if not 1 <= args.callers <= 1000:
+        sys.exit("--callers: 1 to 1000")
+    socat = shutil.which("socat")
+    if not socat:
+        sys.exit("socat is not installed")
+    if hasattr(os, "sched_getaffinity"):
+        print(f"on CPUs {sorted(os.sched_getaffinity(0))}")
+
+    failures = []
+    rows = []  # per round: (zorvane p50, p99, echo p50, p99)
+    for round_no in range(1, args.rounds + 1):
+        door = run_zorvane(args, socat)
+        report(door, f"round {round_no}, zorvane", args)
+        failures += door["failures"]
+        keys, _ = key_times(door)
+        row = [percentile(keys, 50), percentile(keys, 99)]
+        folders = [door["work"]]
+        if args.baseline == "echo":
+            echo = run_echo(args, socat, door["transcript"])
+            report(echo, f"round {round_no}, echo baseline", args)
+            failures += ["echo baseline: " + f for f in echo["failures"]]
+            keys, _ = key_times(echo)
+            row += [percentile(keys, 50), percentile(keys, 99)]
+            folders.append(echo["work"])
+        rows.append(row)
+        if not (args.keep or failures):
+            for folder in folders:
+                shutil.rmtree(folder)
+    if args.baseline == "echo":
+        med = [statistics.median(r[i] for r in rows) for i in range(4)]
+        print(f"{args.callers} callers, median of {len(rows)} rounds: zorvane p50 {med[0]:.1f} / "
+              f"p99 {med[1]:.1f} ms; echo p50 {med[2]:.1f} / p99 {med[3]:.1f} ms; "
+              f"ratio p50 {med[0] / med[2]:.2f}, p99 {med[1] / med[3]:.2f}")
     if failures:
         print(f"FAILED ({len(failures)}):")
         for f in failures[:20]:
             print("  " + f)
+        print("work folders kept under", tempfile.gettempdir())
     else:
         print("all checks held")
-    if args.keep or failures:
-        print("work folder:", work)
-    else:
-        shutil.rmtree(work)
     return 1 if failures else 0
 
 
