@@ -9,8 +9,6 @@
 #include <cstring>
 #include <limits>
 
-#include "door/ini_reader.h"
-
 namespace zorvane::door {
 
 namespace {
@@ -190,7 +188,7 @@ void DoorHost::hostLogLine(int /*level*/, std::string_view line) {
 }
 
 int DoorHost::hostReadIniValue(const char* file, const char* key, char* buffer, int maxLength) {
-    std::optional<std::string> value = readIniValue(file, key);
+    std::optional<std::string> value = iniFiles_.value(file, key);
     std::size_t n = value ? std::min<std::size_t>(value->size(), std::max(maxLength, 0)) : 0;
     if (n > 0) std::memcpy(buffer, value->data(), n);
     buffer[n] = '\0';

@@ -16,6 +16,7 @@
 #include "door/door_output.h"
 #include "door/dos_services.h"
 #include "door/encoding.h"
+#include "door/ini_reader.h"
 #include "door/input_stage.h"
 #include "door/screen_writer.h"
 #include "door/terminal_probe.h"
@@ -165,6 +166,7 @@ class DoorHost : public Host, private DosMachine {
     int pauseScale_;
     long emptyPolls_ = 0;
     bool idleFoundNothing_ = false;
+    IniFiles iniFiles_;
 
     KeyHandler hook_ = nullptr;
     void* hookContext_ = nullptr;
