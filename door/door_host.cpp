@@ -122,25 +122,20 @@ void DoorHost::intervalWait(uint32_t milliseconds) {
 
 void DoorHost::giveIdleTime() {
     input_.noteIdleCall();  // the module's ESC wait makes no idle calls
-    if (input_.anyWaiting()) {
-        idleFoundNothing_ = false;
-        return;
-    }
-    idleFoundNothing_ = !wait(kIdleWaitUs, 0);
+    // The module would call again and again until a key came: one wait
+    // for the line does the same without waking. A bell, a warning or a
+    // limit of the visit still comes on time, from inside the wait.
+    if (!input_.anyWaiting()) wait(-1, 0);
 }
 
 // --- input ----------------------------------------------------------------
 
 int DoorHost::hostPollKey() {
     if (signalPending() != 0) checkEnds();
-    if (!input_.hasLocalKey()) {
+    if (!input_.hasLocalKey() && !escapeWaitServed()) {
         pump();
-        // Right after an idle call that found nothing there is no point
-        // waiting again: that would double the wake-ups of an idle node.
-        if (input_.buffered() == 0 && !output_.lost() && !idleFoundNothing_)
-            wait(emptyPolls_ >= kHogThreshold ? kIdleWaitUs : kPollWaitUs, 0);
+        if (input_.buffered() == 0 && !output_.lost()) waitAfterEmptyPoll();
     }
-    idleFoundNothing_ = false;
     const InputStep step = input_.next(clock_.nowUs(), !output_.lost());
     switch (step.kind) {
         case InputStep::Nothing:
@@ -148,8 +143,8 @@ int DoorHost::hostPollKey() {
             ++emptyPolls_;
             return 0;
         case InputStep::Held:
-            // Wait briefly for the rest of the sequence.
-            wait(kPollWaitUs, input_.buffered());
+            // Wait for the rest of the sequence, or for the hold to end.
+            wait(step.value, input_.buffered());
             return 0;
         case InputStep::Key:
             emptyPolls_ = 0;
@@ -160,6 +155,20 @@ int DoorHost::hostPollKey() {
     }
     emptyPolls_ = 0;
     return step.value;
+}
+
+bool DoorHost::escapeWaitServed() const {
+    return input_.inEscapeWait() && emptyPolls_ > 0 && emptyPolls_ < KeyReader::kEscBudget;
+}
+
+void DoorHost::waitAfterEmptyPoll() {
+    if (input_.inEscapeWait() && emptyPolls_ == 0) {
+        // As long as the whole budget would take: the rest of a cursor key
+        // split after its ESC still joins up when it arrives within it.
+        wait(kEscapeWaitUs, 0);
+        return;
+    }
+    wait(emptyPolls_ >= kHogThreshold ? -1 : kPollWaitUs, 0);
 }
 
 int DoorHost::hostWaitKeyFrom(const char* keys) {

@@ -23,6 +23,7 @@
 #include "door/visit_end.h"
 #include "door/visit_limits.h"
 #include "host/host.h"
+#include "terminal/key_reader.h"
 
 namespace zorvane::door {
 
@@ -50,15 +51,17 @@ struct DoorSettings {
 // the visit on a signal, a hang-up or a limit, with the texts of visit_end.
 class DoorHost : public Host, private DosMachine {
   public:
-    // Waits up to this long for a byte when a poll finds nothing, so that
-    // the module's 1000-poll ESC wait spans about 60 ms.
+    // Waits up to this long for a byte when a poll finds nothing and the
+    // module is neither in its ESC wait nor taken to be spinning.
     static constexpr int64_t kPollWaitUs = 60;
+    // The module's ESC wait, its polls after a lone ESC, lasts this long:
+    // its first empty poll waits once for the whole of it, and the rest of
+    // its polls find nothing at once.
+    static constexpr int64_t kEscapeWaitUs = KeyReader::kEscBudget * kPollWaitUs;
     // Empty polls in a row (with no idle call between) after which the
-    // module is taken to be spinning; each further empty poll waits up to
-    // kIdleWaitUs. Twice the ESC budget, so an ESC wait is never slowed.
+    // module is taken to be spinning; each further empty poll waits for
+    // the line.
     static constexpr long kHogThreshold = 2000;
-    // The longest an idle call, or a spinning poll, gives away.
-    static constexpr int64_t kIdleWaitUs = 100'000;
 
     DoorHost(Connection& connection, Clock& clock, const DoorSettings& settings);
 
@@ -135,6 +138,11 @@ class DoorHost : public Host, private DosMachine {
     bool wait(int64_t timeoutUs, std::size_t returnAbove);
     // Reads what is waiting into the input stage, without blocking.
     void pump();
+    // What a poll that found nothing waits, by what the module is doing.
+    void waitAfterEmptyPoll();
+    // The module's ESC wait is on, and its first empty poll waited for the
+    // whole of it: the rest find nothing without asking the line.
+    bool escapeWaitServed() const;
     // Ends the visit if something says so; rings and warns on the way.
     void checkEnds();
     // Takes the probe's replies out of readBuffer_ and lets held bytes go.
@@ -165,7 +173,6 @@ class DoorHost : public Host, private DosMachine {
 
     int pauseScale_;
     long emptyPolls_ = 0;
-    bool idleFoundNothing_ = false;
     IniFiles iniFiles_;
 
     KeyHandler hook_ = nullptr;

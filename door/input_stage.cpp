@@ -35,7 +35,8 @@ InputStep InputStage::next(int64_t nowUs, bool moreMayCome) {
         // longer start (ESC O, ESC [ 3) is held for the rest.
         if (moreMayCome && !gaveEscape_ && bytes_.size() >= 2 && isExtendedKeyPrefix(bytes_)) {
             if (prefixSinceUs_ < 0) prefixSinceUs_ = nowUs;
-            if (nowUs - prefixSinceUs_ < kPrefixHoldUs) return {InputStep::Held, 0};
+            if (int64_t held = nowUs - prefixSinceUs_; held < kPrefixHoldUs)
+                return {InputStep::Held, static_cast<int>(kPrefixHoldUs - held)};
         }
         prefixSinceUs_ = -1;
     }

@@ -21,7 +21,7 @@ struct InputStep {
         Nothing,  // no key waits
         Byte,     // value is a byte for the module
         Key,      // value is an extended-key code for the module's hook
-        Held,     // the start of a sequence waits briefly for its rest
+        Held,     // the start of a sequence waits value microseconds at most for its rest
     } kind = Nothing;
     int value = 0;
 };
@@ -51,6 +51,9 @@ class InputStage {
     std::optional<int> nextPlainByte();
     // The module gave time away: it is not in its ESC wait.
     void noteIdleCall() { gaveEscape_ = false; }
+    // The last key handed out was a lone ESC: the module is polling for
+    // the rest of a cursor key.
+    bool inEscapeWait() const { return gaveEscape_; }
 
   private:
     int takeByte();

@@ -179,44 +179,101 @@ TEST(DoorHost, ArrowKeySplitAcrossRealWritesDecodesAsOneKey) {
     }
 }
 
-TEST(DoorHost, IdleCallGivesAwayUpToATenthAndWakesOnAByte) {
+TEST(DoorHost, IdleCallWaitsForAByteOrTheVisitsLimit) {
     Rig rig;
     rig.line.arriveAt(130 * kMs, "k");
     DoorHost& host = rig.make();
     Registers regs;
     host.hostInterrupt(0x28, regs);
-    EXPECT_EQ(rig.clock.nowUs(), 100 * kMs) << "nothing came: a whole tenth";
+    EXPECT_EQ(rig.clock.nowUs(), 130 * kMs) << "returns the moment the byte arrives";
     regs.ax = 0x1680;
     host.hostInterrupt(0x2F, regs);
-    EXPECT_EQ(rig.clock.nowUs(), 130 * kMs) << "returns the moment the byte arrives";
-    host.hostInterrupt(0xF4, regs);
     EXPECT_EQ(rig.clock.nowUs(), 130 * kMs) << "a byte is waiting: no wait at all";
     EXPECT_EQ(host.hostPollKey(), 'k');
+
+    Rig quiet;
+    quiet.settings.idleTimeout = 30;
+    DoorHost& idle = quiet.make();
+    EXPECT_TRUE(ends([&] { idle.hostInterrupt(0x28, regs); })) << "no key: the limit ends it";
+    EXPECT_EQ(quiet.clock.nowUs(), 30 * kSec);
+    EXPECT_EQ(quiet.line.waits, (std::vector<int64_t>{20 * kSec, 10 * kSec}))
+        << "woken only for the bell and the end";
 }
 
-TEST(DoorHost, WaitingNodeWakesTenTimesASecond) {
+TEST(DoorHost, WaitingNodeWakesOnlyForTheKey) {
     struct Case {
         IdleStrategy idle;
-        std::size_t maxWaits;  // in the 10 s before the key
-    } cases[] = {{IdleStrategy::DosIdle, 101},
-                 {IdleStrategy::TopView, 101},
-                 {IdleStrategy::None, 2000 + 101}};
+        int idleTimeout;
+        int64_t longWait;  // the one wait that is not a spinning poll's
+        long shortWaits;
+    } cases[] = {{IdleStrategy::DosIdle, 0, -1, 0},
+                 {IdleStrategy::TopView, 0, -1, 0},
+                 {IdleStrategy::DosIdle, 300, 290 * kSec, 0},
+                 {IdleStrategy::None, 0, -1, DoorHost::kHogThreshold}};
     for (const auto& c : cases) {
         Rig rig;
+        rig.settings.idleTimeout = c.idleTimeout;
         rig.line.arriveAt(10 * kSec, "k");
         DoorHost& host = rig.make();
         KeyReader reader(host);
         reader.setIdleStrategy(c.idle);
         EXPECT_EQ(reader.readKey(), 'k');
-        EXPECT_LE(rig.line.waits.size(), c.maxWaits) << static_cast<int>(c.idle);
-        long shortWaits =
-            std::count(rig.line.waits.begin(), rig.line.waits.end(), DoorHost::kPollWaitUs);
-        if (c.idle == IdleStrategy::None) {
-            EXPECT_EQ(shortWaits, DoorHost::kHogThreshold)
-                << "short waits until the module counts as spinning";
-        } else {
-            EXPECT_EQ(shortWaits, 0) << "no extra wait right after an idle call found nothing";
-        }
+        const char* what = c.idle == IdleStrategy::None ? "no idle call" : "idle calls";
+        std::vector<int64_t> waits = rig.line.waits;
+        auto shortOnes = std::stable_partition(
+            waits.begin(), waits.end(), [](int64_t us) { return us == DoorHost::kPollWaitUs; });
+        EXPECT_EQ(shortOnes - waits.begin(), c.shortWaits)
+            << what << ": short waits only until the module counts as spinning";
+        ASSERT_EQ(waits.end() - shortOnes, 1) << what << ", " << c.idleTimeout;
+        EXPECT_EQ(*shortOnes, c.longWait) << what;
+    }
+}
+
+TEST(DoorHost, TheModulesEscWaitIsOneWaitOnTheLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int64_t, std::string>> arrivals;
+        IdleStrategy idle;
+        int16_t key;
+        std::vector<int64_t> waits;
+        int64_t doneAtUs;
+    } cases[] = {
+        {"lone Escape",
+         {{0, "\x1b"}},
+         IdleStrategy::DosIdle,
+         keys::kEscape,
+         {-1, DoorHost::kEscapeWaitUs},
+         DoorHost::kEscapeWaitUs},
+        {"lone Escape, no idle call",
+         {{0, "\x1b"}},
+         IdleStrategy::None,
+         keys::kEscape,
+         {DoorHost::kEscapeWaitUs},
+         DoorHost::kEscapeWaitUs},
+        {"ESC, [A 50 ms later",
+         {{0, "\x1b"}, {50 * kMs, "[A"}},
+         IdleStrategy::TopView,
+         keys::kUp,
+         {-1, DoorHost::kEscapeWaitUs},
+         50 * kMs},
+        {"ESC O, D 50 ms later: the hold is one wait too",
+         {{0, "\x1bO"}, {50 * kMs, "D"}},
+         IdleStrategy::DosIdle,
+         keys::kLeft,
+         {-1, InputStage::kPrefixHoldUs},
+         50 * kMs},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.settings.idleTimeout = 0;
+        for (const auto& [at, bytes] : c.arrivals) rig.line.arriveAt(at, bytes);
+        DoorHost& host = rig.make();
+        KeyReader reader(host);
+        reader.installHook();
+        reader.setIdleStrategy(c.idle);
+        EXPECT_EQ(reader.readKey(), c.key) << c.name;
+        EXPECT_EQ(rig.line.waits, c.waits) << c.name;
+        EXPECT_EQ(rig.clock.nowUs(), c.doneAtUs) << c.name;
     }
 }
 
