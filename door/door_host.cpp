@@ -158,7 +158,7 @@ int DoorHost::hostPollKey() {
 }
 
 bool DoorHost::escapeWaitServed() const {
-    return input_.inEscapeWait() && emptyPolls_ > 0 && emptyPolls_ < KeyReader::kEscBudget;
+    return input_.inEscapeWait() && emptyPolls_ > 0 && emptyPolls_ < keys::kEscapePolls;
 }
 
 void DoorHost::waitAfterEmptyPoll() {

@@ -23,7 +23,7 @@
 #include "door/visit_end.h"
 #include "door/visit_limits.h"
 #include "host/host.h"
-#include "terminal/key_reader.h"
+#include "host/keys.h"
 
 namespace zorvane::door {
 
@@ -57,7 +57,7 @@ class DoorHost : public Host, private DosMachine {
     // The module's ESC wait, its polls after a lone ESC, lasts this long:
     // its first empty poll waits once for the whole of it, and the rest of
     // its polls find nothing at once.
-    static constexpr int64_t kEscapeWaitUs = KeyReader::kEscBudget * kPollWaitUs;
+    static constexpr int64_t kEscapeWaitUs = keys::kEscapePolls * kPollWaitUs;
     // Empty polls in a row (with no idle call between) after which the
     // module is taken to be spinning; each further empty poll waits for
     // the line.

@@ -18,4 +18,8 @@ inline constexpr int16_t kDown = 0x5000;
 inline constexpr int16_t kIns = 0x5200;
 inline constexpr int16_t kDel = 0x5300;
 
+// Polls the module makes after a lone ESC for the rest of a cursor key; the
+// door serves them with one wait.
+inline constexpr int kEscapePolls = 1000;
+
 }  // namespace zorvane::keys

@@ -26,7 +26,7 @@ class KeyReader {
     int pushLocalKey(uint8_t ch);
 
     // Polls of the ESC wait: how long a lone ESC is waited on.
-    static constexpr int kEscBudget = 1000;
+    static constexpr int kEscBudget = keys::kEscapePolls;
 
   private:
     static int hookEntry(void* context, int16_t code);
