@@ -279,15 +279,17 @@ def percentile(values, p):
     return values[k]
 
 
-def start_server(socat, door, via, work):
-    """socat listening on a free loopback port, each connection exec'ing door."""
+def start_server(socat, door, via, work, cpus):
+    """socat listening on a free loopback port, each connection exec'ing door;
+    socat and every door on the CPUs listed in cpus, if given."""
     probe = socket.socket()
     probe.bind(("127.0.0.1", 0))
     port = probe.getsockname()[1]
     probe.close()
     exec_opts = "nofork" if via == "socket" else "pty,raw,echo=0"
+    pin = ["taskset", "-c", cpus] if cpus else []
     server = subprocess.Popen(
-        [socat, f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr,fork,backlog=1024",
+        pin + [socat, f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr,fork,backlog=1024",
          f"EXEC:{door},{exec_opts}"],
         stderr=open(os.path.join(work, "socat.err"), "w"))
     # Wait for the listening socket without connecting: a test connection
@@ -349,7 +351,7 @@ def run_zorvane(args, socat):
                 "--idle-timeout 0 --user \"Caller $SOCAT_PEERPORT\"\n"
                 % (os.path.abspath(args.binary), args.callers, work))
     os.chmod(door, 0o755)
-    server, port = start_server(socat, door, args.via, work)
+    server, port = start_server(socat, door, args.via, work, args.cpus)
 
     failures = []
     held = {}
@@ -427,7 +429,7 @@ def run_echo(args, socat, transcript):
         f.write("#!/bin/sh\nexec %s %s %s\n" % (baseline("echo_door"), transcript,
                                               os.path.basename(work)))
     os.chmod(door, 0o755)
-    server, port = start_server(socat, door, args.via, work)
+    server, port = start_server(socat, door, args.via, work, args.cpus)
     failures = []
     client_before = cpu_seconds(resource.RUSAGE_SELF)
     callers, took = play(args, port, lambda: None)
@@ -482,6 +484,8 @@ def main():
     ap.add_argument("--baseline", choices=["none", "echo"], default="none",
                     help="echo: after each round, the same clients against a door that "
                          "replays caller 0's screens and does nothing else")
+    ap.add_argument("--cpus", help="run socat and the doors on these CPUs only (taskset -c), "
+                    "e.g. 0,1; the clients stay off them")
     ap.add_argument("--rounds", type=int, default=1, help="rounds; ratios of the medians")
     ap.add_argument("--keep", action="store_true", help="keep the work folders")
     args = ap.parse_args()
@@ -492,8 +496,14 @@ def main():
     socat = shutil.which("socat")
     if not socat:
         sys.exit("socat is not installed")
-    if hasattr(os, "sched_getaffinity"):
-        print(f"on CPUs {sorted(os.sched_getaffinity(0))}")
+    if args.cpus:
+        if not shutil.which("taskset"):
+            sys.exit("--cpus needs taskset")
+        doors = {int(c) for c in args.cpus.split(",")}
+        others = set(os.sched_getaffinity(0)) - doors
+        if others:
+            os.sched_setaffinity(0, others)
+        print(f"doors and socat on CPUs {args.cpus}; clients on {len(others)} others")
 
     failures = []
     rows = []  # per round: (zorvane p50, p99, echo p50, p99)
