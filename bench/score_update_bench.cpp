@@ -9,7 +9,8 @@
 //             lock is let go)
 // Each contended run starts N processes at one gate, each placing a score of
 // its own; the figure is the time from the gate to the last one done,
-// divided by N, and the table must then hold the ten best of all N.
+// divided by N, and the table must then hold the ten best of all N. The
+// directory holds the score files alone, or 2,000 other files besides.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -155,9 +156,12 @@ struct Finish {
 };
 
 // One contended round: ms per update, and the places the table lost.
-std::pair<double, int> oneRound(Update update, int nodes, Finish* finish) {
+std::pair<double, int> oneRound(Update update, int nodes, int others, Finish* finish) {
     const std::string dir = freshDir();
     prepare(dir);
+    // A BBS data directory holds much else: message bases, user files.
+    for (int i = 0; i < others; ++i)
+        ::close(::creat((dir + "OTHER" + std::to_string(i)).c_str(), 0644));
     new (finish) Finish;
     int gate[2];
     if (::pipe(gate) != 0) std::abort();
@@ -195,6 +199,7 @@ std::pair<double, int> oneRound(Update update, int nodes, Finish* finish) {
 // figures.
 void together(benchmark::State& state) {
     const int nodes = static_cast<int>(state.range(0));
+    const int others = static_cast<int>(state.range(1));
     const struct {
         const char* name;
         Update update;
@@ -205,7 +210,7 @@ void together(benchmark::State& state) {
     int lost[3] = {};
     for (auto _ : state) {
         for (int k = 0; k < 3; ++k) {
-            auto [perUpdate, places] = oneRound(kinds[k].update, nodes, finish);
+            auto [perUpdate, places] = oneRound(kinds[k].update, nodes, others, finish);
             ms[k].push_back(perUpdate);
             lost[k] += places;
         }
@@ -233,6 +238,12 @@ BENCHMARK_CAPTURE(alone, Current, currentUpdate)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();
-BENCHMARK(together)->Arg(500)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(together)
+    ->Args({500, 0})
+    ->Args({500, 2000})
+    ->ArgNames({"nodes", "other_files"})
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
