@@ -8,11 +8,13 @@
 
 namespace zorvane::door {
 
-Encoding chooseEncoding(OutputEncoding asked, const LineFacts& line) {
-    if (asked == OutputEncoding::Utf8) return Encoding::Utf8;
-    if (asked == OutputEncoding::Cp437) return Encoding::Cp437;
-    if (line.socket || line.telnet || line.dropFile || !line.outputTerminal) return Encoding::Cp437;
-    return line.utf8Locale ? Encoding::Utf8 : Encoding::Cp437;
+EncodingChoice chooseEncoding(OutputEncoding asked, const LineFacts& line) {
+    if (asked == OutputEncoding::Utf8) return {Encoding::Utf8, false};
+    if (asked == OutputEncoding::Cp437) return {Encoding::Cp437, false};
+    const bool bbs = line.socket || line.telnet || line.dropFile;
+    const Encoding usual =
+        bbs || !line.outputTerminal || !line.utf8Locale ? Encoding::Cp437 : Encoding::Utf8;
+    return {usual, asked == OutputEncoding::Probe || bbs};
 }
 
 LineFacts lineFactsNow(const Options& options, bool socket) {

@@ -17,11 +17,21 @@ struct LineFacts {
     bool utf8Locale = false;      // LC_CTYPE's codeset is UTF-8
 };
 
-// -E always wins. A BBS (a drop file, a socket, telnet) means a BBS
-// terminal on the far side: CP437, whatever the locale of the pty the BBS
-// made. Only a local game without a drop file, on a terminal, follows the
-// locale.
-Encoding chooseEncoding(OutputEncoding asked, const LineFacts& line);
+struct EncodingChoice {
+    // What goes out when the terminal is not asked, or cannot answer (a
+    // caller without ANSI).
+    Encoding encoding = Encoding::Cp437;
+    // Ask the caller's terminal before the title (the cursor-position
+    // probe); its answer then decides.
+    bool probe = false;
+};
+
+// -E cp437 and -E utf8 always win; -E auto asks. Without -E, a BBS (a drop
+// file, a socket, telnet) asks too: its caller may sit at a BBS terminal or
+// at a UTF-8 one, and the locale of the pty the BBS made says nothing of
+// which; CP437 when the terminal does not answer. A local game without a
+// drop file follows the locale; a pipe gets CP437.
+EncodingChoice chooseEncoding(OutputEncoding asked, const LineFacts& line);
 
 // The facts of this process; the locale must be set (setlocale) before.
 LineFacts lineFactsNow(const Options& options, bool socket);

@@ -107,7 +107,8 @@ int runDoor(const Options& options, int argc, char** argv) {
     settings.moduleDir = options.moduleDir;
     settings.dataDir = options.dataDir.value_or(options.moduleDir);
     settings.maxNodes = options.maxNodes;
-    settings.encoding = chooseEncoding(options.encoding, lineFactsNow(options, socket));
+    const EncodingChoice encoding = chooseEncoding(options.encoding, lineFactsNow(options, socket));
+    settings.encoding = encoding.encoding;
     settings.seed = options.seed;
     settings.pauseScale = options.pauseScale;
     settings.idleTimeout = options.idleTimeout;
@@ -136,7 +137,7 @@ int runDoor(const Options& options, int argc, char** argv) {
     host.signalPending = [] { return pendingSignal(); };
 
     TerminalQuestions asked;
-    asked.probeCharset = options.encoding == OutputEncoding::Probe;
+    asked.probeCharset = encoding.probe;
     asked.encodingFrom =
         options.encoding == OutputEncoding::Auto ? EncodingSource::Default : EncodingSource::Given;
     asked.ptyFd = !socket && ::isatty(outFd) ? outFd : -1;

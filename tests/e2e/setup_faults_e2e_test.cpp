@@ -42,20 +42,22 @@ TEST(SetupFaultsE2E, ASettingsFileThatCannotBeReadIsToldToo) {
 }
 
 // The banner's two dashes are CP437 0xC4; as UTF-8, U+2500.
-TEST(SetupFaultsE2E, ADropFileMeansCp437UnderAUtf8Locale) {
+TEST(SetupFaultsE2E, ADropFileAsksTheTerminalWhateverTheLocale) {
     TempFolder folder;
     writeBytes(folder.file("DOOR32.SYS"), "0\n-1\n0\nBBS\n1\nAnn Example\nann\n10\n45\n1\n1\n");
     const struct {
         const char* row;
         std::vector<std::string> args;
+        bool utf8Terminal;  // the emulator's setting
         bool cp437;
     } cases[] = {
-        {"a local game follows the locale", {}, false},
-        {"a BBS's drop file", {"-D", folder.file("door32.sys")}, true},
-        {"-E wins over the drop file", {"-D", folder.dir(), "-E", "utf8"}, false},
+        {"a local game follows the locale", {}, true, false},
+        {"a BBS's drop file, a UTF-8 terminal", {"-D", folder.file("door32.sys")}, true, false},
+        {"a BBS's drop file, an 8-bit terminal", {"-D", folder.file("door32.sys")}, false, true},
+        {"-E wins over the drop file", {"-D", folder.dir(), "-E", "utf8"}, false, false},
     };
     for (const auto& c : cases) {
-        PtyHarness pty;
+        PtyHarness pty(24, 80, c.utf8Terminal);
         std::vector<std::string> args{"-m", folder.dir(), "--log", folder.file("ZORVANE.LOG")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         pty.start(args);
