@@ -70,6 +70,7 @@ std::string terminalLogText(const CallerTerminal& t) {
         out += ": ";
         out += verdictName(t.verdict);
     }
+    if (t.late) out += ", late reply";
     if (t.answerUs >= 0) {
         // Tenths of a millisecond: a local terminal answers well inside one.
         const int64_t tenths = (t.answerUs + 50) / 100;

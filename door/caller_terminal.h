@@ -33,6 +33,7 @@ struct CallerTerminal {
     std::optional<TerminalSize> size;               // the last one known
     SizeSource sizeFrom = SizeSource::None;
     std::optional<std::string> name;  // TTYPE
+    bool late = false;                // the reply came after the limit, when CP437 was decided
 };
 
 // A terminal name that only terminals speaking CP437 give (SyncTERM,

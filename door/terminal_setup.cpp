@@ -66,6 +66,12 @@ void completeTerminal(const DoorHost& host, const TerminalQuestions& asked,
         terminal.sizeFrom = SizeSource::Pty;
     }
     if (asked.telnet != nullptr) terminal.name = asked.telnet->filter().terminalName();
+    // A reply after the limit changed nothing, but tells the sysop how slow
+    // the caller's line is.
+    if (terminal.encodingFrom == EncodingSource::Probe && host.probe()->answeredLate()) {
+        terminal.late = true;
+        terminal.answerUs = host.probe()->answerUs();
+    }
 }
 
 }  // namespace zorvane::door

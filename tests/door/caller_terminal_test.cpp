@@ -28,6 +28,10 @@ TEST(CallerTerminal, TheLogSaysWhatWasFoundAndHow) {
         Encoding::Cp437,  EncodingSource::Probe, ProbeVerdict::NoAnswer, -1, std::nullopt,
         SizeSource::None, std::nullopt};
     EXPECT_EQ(terminalLogText(silent), "terminal cp437 (probe: no answer), size unknown");
+    silent.late = true;
+    silent.answerUs = 412'000;
+    EXPECT_EQ(terminalLogText(silent),
+              "terminal cp437 (probe: no answer, late reply in 412.0 ms), size unknown");
     CallerTerminal given{
         Encoding::Cp437, EncodingSource::Given, ProbeVerdict::NoAnswer, -1, TerminalSize{80, 25},
         SizeSource::Pty, std::nullopt};
