@@ -282,6 +282,10 @@ def main():
         if got:
             print("  -E %-5s  p50 %.2f ms  max %.2f ms  (%d visits)" %
                   (encoding, statistics.median(got), max(got), len(got)))
+    pairs = [a - c for a, c in zip(costs["auto"], costs["cp437"]) if a is not None and c is not None]
+    if pairs:
+        print("  auto - cp437, visit by visit: p50 %.2f ms  max %.2f ms" %
+              (statistics.median(pairs), max(pairs)))
 
 
 if __name__ == "__main__":
