@@ -337,6 +337,8 @@ TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
         return true;
     };
     ASSERT_TRUE(logShows("node 1  Zorvane 1.1 : caller hung up")) << scratch.read("ZORVANE.LOG");
+    // The visit's last line: the door lets its node go right after it.
+    ASSERT_TRUE(logShows("node 1  Zorvane 1.1 : terminal ")) << scratch.read("ZORVANE.LOG");
     int again = connectTo(port);
     ASSERT_GE(again, 0);
     TelnetCaller next(again);
