@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstring>
 
 namespace zorvane::door {
@@ -23,7 +24,14 @@ LineFacts lineFactsNow(const Options& options, bool socket) {
     line.telnet = options.telnet;
     line.dropFile = options.dropFile.has_value();
     line.outputTerminal = !socket && ::isatty(STDOUT_FILENO);
-    line.utf8Locale = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    // The locale is loaded only where it can decide: a door started by a
+    // BBS spares the dozen system calls of reading it.
+    const bool asked =
+        options.encoding == OutputEncoding::Utf8 || options.encoding == OutputEncoding::Cp437;
+    if (!asked && !line.socket && !line.telnet && !line.dropFile && line.outputTerminal) {
+        std::setlocale(LC_CTYPE, "");
+        line.utf8Locale = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    }
     return line;
 }
 

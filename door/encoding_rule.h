@@ -33,7 +33,8 @@ struct EncodingChoice {
 // drop file follows the locale; a pipe gets CP437.
 EncodingChoice chooseEncoding(OutputEncoding asked, const LineFacts& line);
 
-// The facts of this process; the locale must be set (setlocale) before.
+// The facts of this process. The locale (LC_CTYPE) is set from the
+// environment only when it can decide, and only then is it read.
 LineFacts lineFactsNow(const Options& options, bool socket);
 
 }  // namespace zorvane::door

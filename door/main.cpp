@@ -11,7 +11,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,7 +97,6 @@ int runDoor(const Options& options, int argc, char** argv) {
     for (int fd : {inFd, outFd})
         if (isOpenSocket(fd)) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 
-    std::setlocale(LC_CTYPE, "");
     installSignalHandlers();
     // Short waits of the key poll must really be short: the default slack
     // of 50 us would almost double them.
