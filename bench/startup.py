@@ -40,9 +40,11 @@ def time_to_first_byte(command):
     if not ready:
         raise SystemExit(f"{command[0]}: no byte within 5 s")
     os.kill(pid, 9)
-    os.waitpid(pid, 0)
+    _, _, usage = os.wait4(pid, 0)
     os.close(master)
-    return (t1 - t0) * 1000
+    # The CPU time, which the machine's other work does not stretch as it
+    # does the wall time (it runs on a little past the first byte).
+    return (t1 - t0) * 1000, (usage.ru_utime + usage.ru_stime) * 1000
 
 
 def summary(times):
@@ -91,15 +93,18 @@ def main():
     door = [binary, "-m", work + "/", "--user", "Quick Caller", "--pause-scale", "0",
             "--idle-timeout", "0", "--log", os.path.join(work, "ZORVANE.LOG")]
     floor = [baseline("first_byte")]
-    door_times, floor_times = [], []
+    door_runs, floor_runs = [], []
     for _ in range(args.runs):  # alternating, so a busy moment hits both alike
-        floor_times.append(time_to_first_byte(floor))
-        door_times.append(time_to_first_byte(door))
-    print(f"exec to first byte, {args.runs} runs each, alternating")
-    print(f"  C program: {summary(floor_times)}")
-    print(f"  zorvane:   {summary(door_times)}")
-    ratio = statistics.median(door_times) / statistics.median(floor_times)
-    print(f"  ratio of the medians: {ratio:.2f}")
+        floor_runs.append(time_to_first_byte(floor))
+        door_runs.append(time_to_first_byte(door))
+    for i, what in ((0, "exec to first byte (wall)"), (1, "CPU time of the process")):
+        floor_times = [r[i] for r in floor_runs]
+        door_times = [r[i] for r in door_runs]
+        print(f"{what}, {args.runs} runs each, alternating")
+        print(f"  C program: {summary(floor_times)}")
+        print(f"  zorvane:   {summary(door_times)}")
+        print(f"  ratio of the medians {statistics.median(door_times) / statistics.median(floor_times):.2f}"
+              f", of the minima {min(door_times) / max(min(floor_times), 1e-3):.2f}")
     traced = trace(door)
     if traced:
         calls, ini, passwd = traced
