@@ -45,8 +45,11 @@ def module_dir(os_setting=0, prefix="zorvane-bench-"):
     return work
 
 
-def drain(fd, seconds):
-    """Reads and drops what fd says for this long (or until it closes)."""
+def drain(fd, seconds, answer_probe=True):
+    """Reads and drops what fd says for this long (or until it closes). As a
+    real terminal would, it answers the door's cursor-position questions
+    (ESC [ 6 n) with the far corner of an 80 x 24 screen: a door still
+    waiting for an answer treats a lone ESC as a possible reply's start."""
     end = time.monotonic() + seconds
     while True:
         left = end - time.monotonic()
@@ -55,7 +58,11 @@ def drain(fd, seconds):
         r, _, _ = select.select([fd], [], [], left)
         if r:
             try:
-                if not os.read(fd, 65536):
-                    return
+                data = os.read(fd, 65536)
             except OSError:
                 return
+            if not data:
+                return
+            if answer_probe:
+                for _ in range(data.count(b"\x1b[6n")):
+                    os.write(fd, b"\x1b[24;80R")

@@ -32,7 +32,7 @@ def one_run(binary, work, key):
     pid, fd = pty.fork()
     if pid == 0:
         os.execv(binary, ["zorvane", "-m", work, "--pause-scale", "0", "--idle-timeout", "0",
-                          "--user", "Escaping Caller"])
+                          "--user", "Escaping Caller", "-E", "utf8"])
     drain(fd, 0.5)
     os.write(fd, b"\r")
     drain(fd, 0.5)
