@@ -88,7 +88,6 @@ class DoorHost : public Host, private DosMachine {
     // whose plain screen cannot be drawn again.
     bool watchWindow(std::optional<TerminalSize> size);
     // The last size heard of, and from where.
-    std::optional<TerminalSize> windowSize() const { return window_.size(); }
     std::optional<TerminalSize> lastReportedSize() const { return lastSize_; }
     SizeSource lastSizeSource() const { return lastSizeFrom_; }
     // What the line's own reports are called in the log (pty, NAWS).
