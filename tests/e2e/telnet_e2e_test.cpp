@@ -258,6 +258,21 @@ int freePort() {
     return port;
 }
 
+// True once no door holds the node's lock: the lock is let go only when the
+// door's process ends, a little after its last line in the log.
+bool nodeLetGo(const Scratch& scratch, int node) {
+    const std::string path = scratch.dir + "ZORVANE.N" + std::to_string(node) + ".LCK";
+    auto deadline = SteadyClock::now() + 30s;
+    for (;;) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        if (free) return true;
+        if (SteadyClock::now() >= deadline) return false;
+        ::usleep(10000);
+    }
+}
+
 int connectTo(int port) {
     auto deadline = SteadyClock::now() + 5s;
     while (SteadyClock::now() < deadline) {
@@ -339,10 +354,11 @@ TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
     ASSERT_TRUE(logShows("node 1  Zorvane 1.1 : caller hung up")) << scratch.read("ZORVANE.LOG");
     // The visit's last line: the door lets its node go right after it.
     ASSERT_TRUE(logShows("node 1  Zorvane 1.1 : terminal ")) << scratch.read("ZORVANE.LOG");
+    ASSERT_TRUE(nodeLetGo(scratch, 1)) << "the first caller's door still holds node 1";
     int again = connectTo(port);
     ASSERT_GE(again, 0);
     TelnetCaller next(again);
-    ASSERT_TRUE(next.waitForText("ENTER"));
+    ASSERT_TRUE(next.waitForText("ENTER")) << next.raw();
     EXPECT_TRUE(logShows("node 1  Zorvane 1.1 - Tarnhollowen Productions\n"));
     std::string log = scratch.read("ZORVANE.LOG");
     std::size_t starts = 0;
