@@ -243,19 +243,22 @@ TEST(TelnetE2E, NoNodeForTheCallerIsToldToThemAndToStderr) {
     }
 }
 
-// A port that was free a moment ago, for socat to listen on.
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
+// The port socat reports it listens on (it was told to take any), or -1
+// when socat ends or says nothing of it in time.
+int listeningPort(DoorProcess& socat, const Scratch& scratch) {
+    const std::string said = "listening on AF=2 127.0.0.1:";
+    auto deadline = SteadyClock::now() + 30s;
+    for (;;) {
+        std::string err = scratch.read("socat.err");
+        if (std::size_t at = err.find(said); at != std::string::npos) {
+            int port = -1;
+            const char* digits = err.c_str() + at + said.size();
+            std::from_chars(digits, err.c_str() + err.size(), port);
+            return port;
+        }
+        if (SteadyClock::now() >= deadline || socat.waitExit(0ms)) return -1;
+        ::usleep(10000);
+    }
 }
 
 // True once no door holds the node's lock: the lock is let go only when the
@@ -293,13 +296,13 @@ int connectTo(int port) {
 TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
     if (::access("/usr/bin/socat", X_OK) != 0) GTEST_SKIP() << "socat is not installed";
     Scratch scratch;
-    const int port = freePort();
-    ASSERT_GT(port, 0);
     std::string door = std::string(ZORVANE_BINARY) + " --telnet --node auto --max-nodes 2 -m " +
                        scratch.dir + " --pause-scale 0 -E utf8";
-    std::vector<std::string> argv = {
-        "/usr/bin/socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
-        "EXEC:" + door + ",nofork"};
+    // Port 0: socat takes a free port itself and names it at notice level
+    // (-d -d); a port the test picked could be taken before socat binds it.
+    std::vector<std::string> argv = {"/usr/bin/socat", "-d", "-d",
+                                     "TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork",
+                                     "EXEC:" + door + ",nofork"};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -312,6 +315,8 @@ TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
     int spawned = ::posix_spawn(&socat.pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
+    const int port = listeningPort(socat, scratch);
+    ASSERT_GT(port, 0) << scratch.read("socat.err");
 
     struct Caller {
         int fd;
