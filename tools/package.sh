@@ -60,12 +60,19 @@ exec 9>/tmp/zorvane-package.lock
 flock 9
 # A sysop's own installation is replaced by this build, and kept.
 installed_before=false
+state_before=false
+[[ -e /var/lib/zorvane ]] && state_before=true
 dpkg-query -W -f='${Status}' zorvane 2>/dev/null | grep -q "install ok installed" && installed_before=true
 echo "package: dpkg -i"
 $sudo dpkg -i "$deb" >/dev/null
 program=/usr/games/zorvane
 test -x "$program"
 "$program" --version
+
+echo "package: the user zorvane and its /var/lib/zorvane"
+getent passwd zorvane >/dev/null
+[[ $(stat -c %U /var/lib/zorvane) == zorvane ]]
+$sudo runuser -u zorvane -- "$program" -m /var/lib/zorvane/ --check >/dev/null
 
 units=$(dpkg -L zorvane | grep -E '/systemd/system/zorvane(\.socket|@\.service)$')
 [[ $(echo "$units" | wc -l) -eq 2 ]] || { echo "package: the systemd units are missing"; exit 1; }
@@ -101,7 +108,11 @@ grep -q "Pat Tester" <("$program" -m "$game" --scores) || {
 
 if $installed_before; then
   echo "package: built, checked, installed and played; left installed, as it was before"
-else
+elif $state_before; then
   $sudo dpkg -r zorvane >/dev/null
-  echo "package: built, checked, installed, played and removed"
+  echo "package: built, checked, installed, played and removed (/var/lib/zorvane was there before: kept)"
+else
+  $sudo dpkg --purge zorvane >/dev/null
+  [[ ! -e /var/lib/zorvane ]] || { echo "package: purging left /var/lib/zorvane"; exit 1; }
+  echo "package: built, checked, installed, played and purged"
 fi
