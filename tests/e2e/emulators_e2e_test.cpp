@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace zorvane::e2e {
@@ -33,6 +34,11 @@ struct Emulator {
     // The table rows the measurement must print: emulator, setting, encoding, verdict.
     std::array<const char*, 2> rows;
 };
+
+// Names the row in ctest's list rather than printing its bytes.
+void PrintTo(const Emulator& e, std::ostream* os) {
+    *os << e.name;
+}
 
 class EmulatorsE2E : public ::testing::TestWithParam<Emulator> {};
 
