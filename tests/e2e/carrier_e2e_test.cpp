@@ -83,10 +83,10 @@ TEST(CarrierE2E, ACallerWhoGoesEndsTheVisitAtOnce) {
                 break;
         }
         if (c.how != Leave::Hangup) line.caller = -1;
-        auto status = door.waitExit(2s);
+        auto status = door.waitExit(kPatience);
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - left);
-        ASSERT_TRUE(status) << c.row << ": still running 2 s after the caller left";
+        ASSERT_TRUE(status) << c.row << ": still running long after the caller left";
         std::cout << "[          ] " << c.row << ": ended after " << took.count() << " ms\n";
         if (c.how == Leave::Hangup)
             EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << c.row;

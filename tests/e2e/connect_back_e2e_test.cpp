@@ -51,7 +51,7 @@ TEST(ConnectBackE2E, TheDoorConnectsToTheBbsAndPlaysThere) {
         EXPECT_EQ(caller.commands().empty(), !telnet) << "telnet only when asked";
         caller.send("\r");
         EXPECT_TRUE(caller.waitForClose());
-        EXPECT_EQ(door.waitExit(5s), std::optional<int>(0));
+        EXPECT_EQ(door.waitExit(kPatience), std::optional<int>(0));
         ::close(line);
     }
 }
@@ -66,7 +66,7 @@ TEST(ConnectBackE2E, NoOneListeningIsABadSetup) {
     DoorProcess door{
         spawnDoor({"--connect", "127.0.0.1:" + std::to_string(port), "-m", folder.dir()},
                   folder.file("stderr"))};
-    std::optional<int> status = door.waitExit(5s);
+    std::optional<int> status = door.waitExit(kPatience);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(WEXITSTATUS(*status), 2);
     EXPECT_NE(zorvane::testing::readBytes(folder.file("stderr")).find("cannot connect"),

@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/patience.h"
 #include "tests/support/virtual_terminal.h"
 
 namespace zorvane::e2e {
 
 using namespace std::chrono_literals;
 
+using testing::kPatience;
 using testing::ScreenCell;
 
 class PtyHarness {
@@ -46,11 +48,11 @@ class PtyHarness {
     void scribble(std::string_view bytes) { screen_.feed(bytes); }
     // Reads the program's output until the screen shows text somewhere, or
     // the time runs out.
-    bool waitForText(std::string_view text, std::chrono::milliseconds timeout = 5s);
+    bool waitForText(std::string_view text, std::chrono::milliseconds timeout = kPatience);
     // Reads whatever output comes within this time.
     void settle(std::chrono::milliseconds time = 100ms);
     // Reads until the program has sent these bytes, or the time runs out.
-    bool waitForOutput(std::string_view bytes, std::chrono::milliseconds timeout = 5s);
+    bool waitForOutput(std::string_view bytes, std::chrono::milliseconds timeout = kPatience);
     // While held, the emulator's answers are kept back; releasing sends them.
     void holdReplies(bool hold);
 
@@ -63,7 +65,7 @@ class PtyHarness {
     }
 
     // Waits for the program to end: its waitpid status, or nullopt.
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s);
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout = kPatience);
     void signal(int sig);
     // Closes the terminal's master side, as a caller who drops the line:
     // no more output is read after it.

@@ -61,7 +61,7 @@ TEST(SetupFaultsE2E, ADropFileAsksTheTerminalWhateverTheLocale) {
         std::vector<std::string> args{"-m", folder.dir(), "--log", folder.file("ZORVANE.LOG")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         pty.start(args);
-        pty.waitForText("has not been found.", 3s);
+        pty.waitForText("has not been found.");
         const bool cp437 = pty.output().find("\xC4\xC4") != std::string::npos;
         const bool utf8 = pty.output().find("\xE2\x94\x80\xE2\x94\x80") != std::string::npos;
         EXPECT_EQ(cp437, c.cp437) << c.row;

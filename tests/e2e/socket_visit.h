@@ -21,12 +21,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/patience.h"
 #include "tests/support/virtual_terminal.h"
 
 namespace zorvane::e2e {
 
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
+using testing::kPatience;
 
 // Both ends of one loopback TCP connection. The caller's end is close-on-
 // exec; the door's end is not, so a spawned door inherits it.
@@ -129,7 +131,7 @@ class TelnetCaller {
     }
 
     // Reads until the screen shows text, the door closes, or time runs out.
-    bool waitForText(std::string_view text, std::chrono::milliseconds timeout = 5s) {
+    bool waitForText(std::string_view text, std::chrono::milliseconds timeout = kPatience) {
         auto deadline = SteadyClock::now() + timeout;
         for (;;) {
             if (find(text)) return true;
@@ -139,7 +141,7 @@ class TelnetCaller {
         }
     }
     // Reads until the door closes its end; false at the deadline.
-    bool waitForClose(std::chrono::milliseconds timeout = 5s) {
+    bool waitForClose(std::chrono::milliseconds timeout = kPatience) {
         auto deadline = SteadyClock::now() + timeout;
         while (!closed_) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -

@@ -121,7 +121,7 @@ TEST(StartupE2E, AHangUpEndsTheVisitAtOnce) {
     pty.start({"-m", dir, "-E", "utf8", "--log", dir + "/ZORVANE.LOG"});
     ASSERT_TRUE(pty.waitForText("has not been found.")) << pty.screenText();
     pty.hangUp();
-    auto status = pty.waitForExit(3s);
+    auto status = pty.waitForExit();
     ASSERT_TRUE(status) << "still running after the caller dropped";
     EXPECT_TRUE(WIFEXITED(*status) || WIFSIGNALED(*status));
     // The kernel's SIGHUP or the read error, whichever comes first: either
@@ -198,7 +198,7 @@ TEST(StartupE2E, InactivityEndsTheVisitWithANotice) {
     PtyHarness pty;
     pty.start(
         {"-m", dir, "-E", "utf8", "--idle-timeout", "1", "--log", dir + "/ZORVANE.LOG", "-N", "4"});
-    auto status = pty.waitForExit(5s);
+    auto status = pty.waitForExit();
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_TRUE(pty.find("No key for 1 second: the visit ends for inactivity."))

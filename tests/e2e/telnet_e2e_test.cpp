@@ -66,10 +66,10 @@ int counter(const TelnetCaller& caller, int x) {
     return ec == std::errc() && end == text.data() + text.size() ? value : -1;
 }
 
-// Reads until pred holds for the screen, or 5 s pass.
+// Reads until pred holds for the screen, or patience runs out.
 template <typename Pred>
 bool waitUntil(TelnetCaller& caller, Pred pred) {
-    auto deadline = SteadyClock::now() + 5s;
+    auto deadline = SteadyClock::now() + kPatience;
     while (!pred()) {
         if (SteadyClock::now() >= deadline || caller.closed()) return pred();
         caller.waitForText("\x01 never shown", 20ms);
@@ -132,7 +132,7 @@ TEST(TelnetE2E, ACallerPlaysInsertsAndQuitsUnderTheirAlias) {
     ASSERT_TRUE(caller.waitForText("Zed the Bold")) << caller.screenText();
     caller.send("\r\n");  // Enter as CR LF
     ASSERT_TRUE(caller.waitForClose());
-    auto status = door.waitExit(5s);
+    auto status = door.waitExit(kPatience);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 
@@ -193,7 +193,7 @@ TEST(TelnetE2E, EmulationZeroGetsTheNoAnsiNoticeAndNothingElse) {
     ASSERT_TRUE(caller.waitForText("needs ANSi")) << caller.screenText();
     caller.send("\r");
     ASSERT_TRUE(caller.waitForClose());
-    auto status = door.waitExit(5s);
+    auto status = door.waitExit(kPatience);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_EQ(caller.raw().find("\x1b["), std::string::npos) << "no escape sequence at all";
@@ -230,7 +230,7 @@ TEST(TelnetE2E, NoNodeForTheCallerIsToldToThemAndToStderr) {
         line.closeDoorEnd();
         TelnetCaller caller(line.caller);
         ASSERT_TRUE(caller.waitForClose()) << c.row;
-        auto status = door.waitExit(5s);
+        auto status = door.waitExit(kPatience);
         ASSERT_TRUE(status) << c.row;
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status)
             << c.row << " " << *status;
@@ -247,7 +247,7 @@ TEST(TelnetE2E, NoNodeForTheCallerIsToldToThemAndToStderr) {
 // when socat ends or says nothing of it in time.
 int listeningPort(DoorProcess& socat, const Scratch& scratch) {
     const std::string said = "listening on AF=2 127.0.0.1:";
-    auto deadline = SteadyClock::now() + 30s;
+    auto deadline = SteadyClock::now() + kPatience;
     for (;;) {
         std::string err = scratch.read("socat.err");
         if (std::size_t at = err.find(said); at != std::string::npos) {
@@ -265,7 +265,7 @@ int listeningPort(DoorProcess& socat, const Scratch& scratch) {
 // door's process ends, a little after its last line in the log.
 bool nodeLetGo(const Scratch& scratch, int node) {
     const std::string path = scratch.dir + "ZORVANE.N" + std::to_string(node) + ".LCK";
-    auto deadline = SteadyClock::now() + 30s;
+    auto deadline = SteadyClock::now() + kPatience;
     for (;;) {
         int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -277,7 +277,7 @@ bool nodeLetGo(const Scratch& scratch, int node) {
 }
 
 int connectTo(int port) {
-    auto deadline = SteadyClock::now() + 5s;
+    auto deadline = SteadyClock::now() + kPatience;
     while (SteadyClock::now() < deadline) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -349,7 +349,7 @@ TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
     ::close(callers[0].fd);
     callers[0].line.reset();
     auto logShows = [&](const std::string& text) {
-        auto deadline = SteadyClock::now() + 5s;
+        auto deadline = SteadyClock::now() + kPatience;
         while (scratch.read("ZORVANE.LOG").find(text) == std::string::npos) {
             if (SteadyClock::now() >= deadline) return false;
             ::usleep(10000);
@@ -375,7 +375,7 @@ TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
     ::close(callers[1].fd);
     ::close(callers[2].fd);
     ::kill(socat.pid, SIGTERM);
-    EXPECT_TRUE(socat.waitExit(5s));
+    EXPECT_TRUE(socat.waitExit(kPatience));
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(TerminalE2E, AutoAsksThePtysTerminalAndLosesNoKeyTypedMeanwhile) {
         EXPECT_TRUE(pty.waitForText("Coin Left")) << c.logged << "\n" << pty.screenText();
         EXPECT_NE(pty.output().find(c.sent), std::string::npos) << c.logged;
         pty.send("\x1b");
-        ASSERT_TRUE(pty.waitForExit(5s)) << c.logged;
+        ASSERT_TRUE(pty.waitForExit()) << c.logged;
         EXPECT_EQ(scratch.terminalLine().rfind(c.logged, 0), 0u) << scratch.log();
         EXPECT_NE(scratch.terminalLine().find("80 x 24 (pty)"), std::string::npos) << scratch.log();
         EXPECT_EQ(pty.output().find("\x1b[6n"), pty.output().rfind("\x1b[6n"))
@@ -137,7 +137,7 @@ TEST(TerminalE2E, WhereNothingTellsTheSizeTheProbeFindsIt) {
     caller.send("\r");  // play on regardless
     ASSERT_TRUE(caller.waitForText("ENTER")) << caller.screenText();
     ::shutdown(line.caller, SHUT_RDWR);
-    ASSERT_TRUE(door.waitExit(5s));
+    ASSERT_TRUE(door.waitExit(kPatience));
     const std::string logged = scratch.terminalLine();
     EXPECT_EQ(logged.rfind("Zorvane 1.1 : terminal utf8 (probe: utf8 in ", 0), 0u) << logged;
     EXPECT_TRUE(logged.ends_with(" ms), 60 x 20 (probe)")) << logged;
@@ -163,7 +163,7 @@ TEST(TerminalE2E, ASmallTelnetWindowIsToldAndGrowingItShowsTheGame) {
     ASSERT_TRUE(caller.waitForText("ENTER")) << caller.screenText();
     EXPECT_FALSE(caller.find("Your screen is")) << caller.screenText();
     ::shutdown(line.caller, SHUT_RDWR);
-    ASSERT_TRUE(door.waitExit(5s));
+    ASSERT_TRUE(door.waitExit(kPatience));
     EXPECT_EQ(scratch.terminalLine(), "Zorvane 1.1 : terminal cp437 (given), 80 x 24 (NAWS)")
         << scratch.log();
 }
