@@ -74,6 +74,7 @@ class PtyHarness {
     termios terminalSettings() const;
 
     pid_t pid() const { return pid_; }
+    std::pair<int, int> cursor() const { return screen_.cursor(); }  // {x, y}
     int bells() const { return screen_.bells(); }
     const std::string& output() const { return output_; }
 

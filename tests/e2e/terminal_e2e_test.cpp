@@ -62,21 +62,36 @@ std::string firstDifference(const Cells& before, const Cells& after) {
     return "";
 }
 
+// Reads until pred holds, or patience runs out; whether it held.
+template <typename Pred>
+bool readUntil(PtyHarness& pty, Pred pred) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!pred() && std::chrono::steady_clock::now() < until) pty.settle(20ms);
+    return pred();
+}
+
+// The menu's last strokes before it waits for a key: Play highlighted, then
+// the cursor parked at the top left. Only then is the picture whole.
+bool menuWaits(const PtyHarness& pty) {
+    return pty.row(20).find("\xE2\x88\x9E Play \xE2\x88\x9E") != std::string::npos &&
+           pty.cursor() == std::pair{1, 1};
+}
+
 TEST(TerminalE2E, AResizeInTheMachineScreenGivesThePictureBackCellByCell) {
     Scratch scratch;
     PtyHarness pty;
     pty.start({"-m", scratch.dir, "-E", "utf8", "--seed", "7", "--pause-scale", "0"});
     ASSERT_TRUE(pty.waitForText("ENTER")) << pty.screenText();
     pty.send("\r");
-    ASSERT_TRUE(pty.waitForText("Coin Left")) << pty.screenText();
-    pty.settle(200ms);
+    ASSERT_TRUE(readUntil(pty, [&] { return menuWaits(pty); })) << pty.screenText();
     const Cells before = snapshot(pty);
+    const auto repainted = [&] { return firstDifference(before, snapshot(pty)).empty(); };
 
     // Growing: the terminal may keep, clear or tear the old cells; here it
     // tore them, and the door must draw everything again.
     pty.scribble("\x1b[2J\x1b[5;5Htorn picture\x1b[20;1Hmore rubble");
     pty.resize(30, 100);
-    pty.settle(300ms);
+    readUntil(pty, repainted);
     EXPECT_EQ(firstDifference(before, snapshot(pty)), "") << pty.screenText();
 
     // Shrinking below 80 x 24: the notice instead of rubble, then the
@@ -85,7 +100,7 @@ TEST(TerminalE2E, AResizeInTheMachineScreenGivesThePictureBackCellByCell) {
     ASSERT_TRUE(pty.waitForText("Your screen is 60 x 20; Zorvane needs 80 x 24."))
         << pty.screenText();
     pty.resize(24, 80);
-    pty.settle(300ms);
+    readUntil(pty, repainted);
     EXPECT_EQ(firstDifference(before, snapshot(pty)), "") << pty.screenText();
 
     // The game never noticed: it still takes its keys.
