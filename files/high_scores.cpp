@@ -56,7 +56,10 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
         // does not hold the lock up.
         drawScoreTitle(host);
         place = placeScore(table, scoreName(host.currentUser(), config.aliasMode), score);
-        if (writing && loaded.writable) {
+        // A score that places nowhere leaves a whole table as it is: no
+        // rewrite, so a crowd of callers quitting does not queue on the disk.
+        const bool changed = place < ScoreTable::kPlaces || !loaded.asWritten;
+        if (writing && loaded.writable && changed) {
             // Rewritten in place only under the lock: it is not atomic.
             bool inPlace = false;
             int error =

@@ -76,7 +76,7 @@ LoadedTable loadScoreFile(Host& host, const std::string& path, bool mayCreate) {
         ScoreTable table = defaultScoreTable();
         ScoreFileBytes image = serialiseScoreTable(table);
         int created = createAtomically(path, image.data(), image.size());
-        if (created == 0) return {table, true};
+        if (created == 0) return {table, true, true};
         if (created != EEXIST) {
             host.hostLog(0, "Zorvane %s : Cannot create %s (%s), the scores are not saved",
                          kVersion, path.c_str(), sharedFileError(created));
@@ -85,7 +85,11 @@ LoadedTable loadScoreFile(Host& host, const std::string& path, bool mayCreate) {
         // Another program made it in the meantime: that one is the table.
         error = readWholeFile(path, bytes, ScoreTable::kFileSize);
     }
-    if (error == 0) return {parseScoreTable(bytes.data(), bytes.size()), true};
+    if (error == 0) {
+        ScoreTable table = parseScoreTable(bytes.data(), bytes.size());
+        ScoreFileBytes image = serialiseScoreTable(table);
+        return {table, true, std::equal(bytes.begin(), bytes.end(), image.begin(), image.end())};
+    }
     host.hostLog(0, "Zorvane %s : Cannot read %s (%s), the file is left as it is", kVersion,
                  path.c_str(), sharedFileError(error));
     return {defaultScoreTable(), false};

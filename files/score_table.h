@@ -52,6 +52,8 @@ struct LoadedTable {
     // False when the file must not or cannot be written: it exists but
     // cannot be read, or it could not be created.
     bool writable;
+    // The file holds exactly what a rewrite of this table would write.
+    bool asWritten = false;
 };
 // Reads the table at path, creating it with the default entries when it is
 // missing and mayCreate (the caller holds the lock); a fault is logged and

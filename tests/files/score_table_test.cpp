@@ -1,6 +1,7 @@
 #include "files/score_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -210,6 +211,22 @@ TEST(ScoreTable, RewriteDropsBytesAfterTheTerminators) {
     writeBytes(run.path(), old);
     recordScore(run.host, MachineConfig{}, 0);
     EXPECT_EQ(readBytes(run.path()), fileOf(ladder()));
+}
+
+TEST(ScoreTable, AScoreThatPlacesNowhereLeavesAWholeTableAlone) {
+    // Nothing would change, so the file is not replaced: the same inode, and
+    // no temporary made beside it, even where the folder takes none.
+    ScoreRun run(nullptr);
+    writeBytes(run.path(), fileOf(ladder()));
+    struct stat before {};
+    ASSERT_EQ(::stat(run.path().c_str(), &before), 0);
+    recordScore(run.host, MachineConfig{}, 9);
+    struct stat after {};
+    ASSERT_EQ(::stat(run.path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readBytes(run.path()), fileOf(ladder()));
+    EXPECT_EQ(run.markerRows(), std::vector<int>{});
+    EXPECT_TRUE(run.host.logLines.empty());
 }
 
 TEST(ScoreTable, NamesAreCutToFitTheirField) {
