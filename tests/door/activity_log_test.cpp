@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "tests/files/temp_folder.h"
+
 namespace zorvane::door {
 namespace {
+
+using zorvane::testing::TempFolder;
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -38,8 +41,8 @@ TEST(ActivityLog, LineFormat) {
 }
 
 TEST(ActivityLog, AppendsWholeLinesFromManyWriters) {
-    std::string path = ::testing::TempDir() + "activity_log_test.log";
-    std::remove(path.c_str());
+    TempFolder folder;
+    const std::string path = folder.file("ZORVANE.LOG");
     { std::ofstream(path) << "kept from before\n"; }
     constexpr int kNodes = 4, kLines = 200;
     std::vector<std::thread> nodes;
@@ -62,7 +65,6 @@ TEST(ActivityLog, AppendsWholeLinesFromManyWriters) {
             << line;
     }
     EXPECT_EQ(count, kNodes * kLines);
-    std::remove(path.c_str());
 }
 
 TEST(ActivityLog, AnUnwritableLogIsReportedNotFatal) {

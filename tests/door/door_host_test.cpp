@@ -14,6 +14,7 @@
 
 #include "terminal/idle.h"
 #include "terminal/key_reader.h"
+#include "tests/files/temp_folder.h"
 #include "tests/support/scripted_connection.h"
 
 namespace zorvane::door {
@@ -486,7 +487,8 @@ TEST(DoorHost, CallerDataFromTheSettings) {
 }
 
 TEST(DoorHost, IniValuesAreCutAndAbsentOnesEmpty) {
-    std::string path = ::testing::TempDir() + "door_host_test.ini";
+    zorvane::testing::TempFolder folder;
+    const std::string path = folder.file("ZORVANE.INI");
     std::ofstream(path) << "StartCredit = 1234567\nAliasMode = Yes\n";
     Rig rig;
     DoorHost& host = rig.make();
@@ -498,7 +500,6 @@ TEST(DoorHost, IniValuesAreCutAndAbsentOnesEmpty) {
     EXPECT_STREQ(buffer, "");
     EXPECT_EQ(host.hostReadIniValue("/nonexistent/ZORVANE.INI", "AliasMode", buffer, 5), 0);
     EXPECT_STREQ(buffer, "");
-    std::remove(path.c_str());
 }
 
 TEST(DoorHost, SeededRandAndOs2Presence) {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "tests/files/temp_folder.h"
+
 namespace zorvane::door {
 namespace {
+
+using zorvane::testing::TempFolder;
 
 TEST(IniReader, FindsValuesByTheRules) {
     struct Case {
@@ -48,7 +51,8 @@ TEST(IniReader, FindsValuesByTheRules) {
 }
 
 TEST(IniReader, ReadsAFileAndCopesWithNone) {
-    std::string path = ::testing::TempDir() + "ini_reader_test.ini";
+    TempFolder folder;
+    const std::string path = folder.file("ZORVANE.INI");
     {
         std::ofstream out(path, std::ios::binary);
         out << "; settings\r\nOperatingSystem = 5\r\n";
@@ -56,12 +60,12 @@ TEST(IniReader, ReadsAFileAndCopesWithNone) {
     EXPECT_EQ(readIniValue(path, "operatingsystem"), "5");
     EXPECT_EQ(readIniValue(path, "StartCredit"), std::nullopt);
     EXPECT_EQ(readIniValue(path + ".missing", "OperatingSystem"), std::nullopt);
-    EXPECT_EQ(readIniValue(::testing::TempDir(), "OperatingSystem"), std::nullopt) << "a directory";
-    std::remove(path.c_str());
+    EXPECT_EQ(readIniValue(folder.dir(), "OperatingSystem"), std::nullopt) << "a directory";
 }
 
 TEST(IniReader, AVisitReadsEachFileOnceAndServesItFromMemory) {
-    std::string path = ::testing::TempDir() + "ini_files_test.ini";
+    TempFolder folder;
+    const std::string path = folder.file("ZORVANE.INI");
     std::string missing = path + ".missing";
     auto write = [&path](const char* text) { std::ofstream(path, std::ios::binary) << text; };
     write("StartCredit = 100\nAliasMode = Yes\n");
@@ -76,8 +80,6 @@ TEST(IniReader, AVisitReadsEachFileOnceAndServesItFromMemory) {
     EXPECT_EQ(files.value(path, "MaximumCredit"), std::nullopt);
     EXPECT_EQ(files.value(missing, "StartCredit"), std::nullopt);
     EXPECT_EQ(IniFiles().value(path, "StartCredit"), "5") << "the next visit reads it anew";
-    std::remove(path.c_str());
-    std::remove(missing.c_str());
 }
 
 }  // namespace
