@@ -163,13 +163,15 @@ def wait_for_line(log_path, seconds):
 
 def run_tmux(binary, utf8):
     work = module_dir(prefix="zorvane-probe-")
-    sock = "zorvane-probe-%d" % os.getpid()
+    # A server of its own for each visit: the last one may still be going
+    # away after kill-server, and a client that finds its socket fails.
+    sock = os.path.join(work, "tmux.sock")
     env = dict(os.environ, LC_ALL="C.UTF-8" if utf8 else "C", LANG="")
     command = "%s -m %s/ -E auto --idle-timeout 1 --pause-scale 0" % (binary, work)
-    subprocess.run(["tmux", "-L", sock, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y",
+    subprocess.run(["tmux", "-S", sock, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y",
                     "24", command], env=env, check=True)
     line = wait_for_line(os.path.join(work, "ZORVANE.LOG"), 10)
-    subprocess.run(["tmux", "-L", sock, "kill-server"], stderr=subprocess.DEVNULL)
+    subprocess.run(["tmux", "-S", sock, "kill-server"], stderr=subprocess.DEVNULL)
     shutil.rmtree(work, ignore_errors=True)
     return None, line
 
