@@ -120,14 +120,14 @@ TEST(GameE2E, AVisitLooksAsTheModuleDrawsIt) {
         typed += stop.keys;
         ASSERT_TRUE(pty.waitForText(stop.showing)) << pty.screenText();
         // The stop's text can show before the rest of its screen is drawn:
-        // give a slow machine a few seconds to finish the picture.
+        // give a slow machine time to finish the picture.
         ScreenModel want = modelScreenAfter(typed);
         std::vector<std::string> diff;
-        for (int tries = 0; tries < 30; ++tries) {
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        do {
             pty.settle(std::chrono::milliseconds(100));
             diff = differences(want, pty);
-            if (diff.empty()) break;
-        }
+        } while (!diff.empty() && std::chrono::steady_clock::now() < until);
         EXPECT_TRUE(diff.empty()) << ::testing::PrintToString(diff) << "\n" << pty.screenText();
     }
 

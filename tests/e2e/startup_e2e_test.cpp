@@ -49,7 +49,8 @@ void startAtTheMachine(PtyHarness& pty, const std::string& dir) {
     pty.start({"-m", dir, "-E", "utf8", "-N", "2", "--max-nodes", "3", "--pause-scale", "0",
                "--log", dir + "/ZORVANE.LOG"});
     // Past a title prompt, if one waits, to the machine.
-    for (int i = 0; i < 20 && !pty.find("Coin Left"); ++i) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!pty.find("Coin Left") && std::chrono::steady_clock::now() < until) {
         pty.settle(100ms);
         if (pty.find("ENTER")) pty.send("\r");
     }

@@ -17,7 +17,8 @@ using zorvane::testing::TempFolder;
 void startAtTheMachine(PtyHarness& pty, const std::string& dir, int node) {
     pty.start({"-m", dir, "-E", "utf8", "-N", std::to_string(node), "--max-nodes", "3",
                "--pause-scale", "0"});
-    for (int i = 0; i < 30 && !pty.find("Coin Left"); ++i) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!pty.find("Coin Left") && std::chrono::steady_clock::now() < until) {
         pty.settle(100ms);
         if (pty.find("ENTER")) pty.send("\r");
     }
