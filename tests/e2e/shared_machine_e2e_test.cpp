@@ -225,17 +225,21 @@ TEST(SharedMachine, ALockHeldElsewhereHoldsNoVisitUp) {
         LockHolder other(dir + c.held, true);
         ASSERT_TRUE(other.holds()) << c.row;
 
+        // Well below the 30 s the door waits through a queue, so a door that
+        // took this holder for a queue fails too; still ample for a slow start.
+        constexpr auto kShort = std::chrono::seconds(20);
         PtyHarness pty;
         pty.start({"-m", dir.path, "-E", "utf8", "-N", "1", "--user", "Vera Caller",
                    "--pause-scale", "0", "--log", dir + "ZORVANE.LOG"});
-        ASSERT_TRUE(pty.waitForText("ENTER")) << c.row << ": the title, the lock still held";
+        ASSERT_TRUE(pty.waitForText("ENTER", kShort))
+            << c.row << ": the title, the lock still held";
         if (c.quit) {
             pty.send("\r");
             ASSERT_TRUE(pty.waitForText("Coin Left")) << c.row;
             pty.send("i");
             pty.settle(100ms);
             pty.send("q");
-            EXPECT_TRUE(pty.waitForText("Vera Caller"))
+            EXPECT_TRUE(pty.waitForText("Vera Caller", kShort))
                 << c.row << ": the table, the lock still held";
             EXPECT_TRUE(pty.find("Stored One")) << c.row << ": the stored table is shown";
             EXPECT_EQ(slurp(dir + "ZORVANE.SCO"), stored) << c.row << ": nothing written";
