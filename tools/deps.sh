@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(g++ cmake make)
 if [[ ${1:-} == --test ]]; then
   packages+=(pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev
-             socat python3 clang-format binkd python3-pyte tmux xterm xvfb)
+             socat python3 clang-format binkd python3-pyte tmux xterm xvfb xfonts-base)
 fi
 missing=()
 for p in "${packages[@]}"; do
