@@ -3,7 +3,7 @@
 # page, the systemd units), installs it with dpkg -i and plays one scripted
 # visit through the installed /usr/games/zorvane; then removes it again
 # (unless it was installed before).
-# Needs root or sudo; installs its own extras: debhelper dpkg-dev lintian
+# Needs root or sudo; installs its own extras: build-essential debhelper dpkg-dev lintian
 # mandoc man-db pkg-config adduser, and systemd (for systemd-analyze) where packaged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 
 bash tools/deps.sh
-extras=(debhelper dpkg-dev lintian mandoc man-db pkg-config adduser)
+extras=(build-essential debhelper dpkg-dev lintian mandoc man-db pkg-config adduser)
 apt-cache show systemd >/dev/null 2>&1 && extras+=(systemd)
 missing=()
 for p in "${extras[@]}"; do
