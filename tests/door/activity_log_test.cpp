@@ -14,14 +14,9 @@
 namespace zorvane::door {
 namespace {
 
-using zorvane::testing::TempFolder;
+using zorvane::testing::readBytes;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zorvane::testing::TempFolder;
 
 TEST(ActivityLog, LineFormat) {
     std::tm t{};
@@ -53,7 +48,7 @@ TEST(ActivityLog, AppendsWholeLinesFromManyWriters) {
         });
     }
     for (auto& t : nodes) t.join();
-    std::istringstream lines(slurp(path));
+    std::istringstream lines(readBytes(path));
     std::string line;
     std::getline(lines, line);
     EXPECT_EQ(line, "kept from before");

@@ -8,20 +8,16 @@
 #include <sstream>
 
 #include "tests/e2e/socket_visit.h"
+#include "tests/files/temp_folder.h"
 
 namespace zorvane::e2e {
 namespace {
 
+using zorvane::testing::readBytes;
+
 constexpr const char* kIni =
     "OperatingSystem = 0\r\nStartCredit = 100\r\nMinimumCredit = 10\r\n"
     "MaximumCredit = 50\r\nMaximumToWin = 5000\r\nResetMachine = No\r\nAliasMode = No\r\n";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -65,7 +61,7 @@ TEST(CarrierE2E, ACallerWhoGoesEndsTheVisitAtOnce) {
             caller.send("\r");
             ASSERT_TRUE(caller.waitForText("Coin Left")) << c.row;
         }
-        ASSERT_EQ(slurp(dir + "VOROVU.ON").substr(62, 17), "Using Zorvane 1.0") << c.row;
+        ASSERT_EQ(readBytes(dir + "VOROVU.ON").substr(62, 17), "Using Zorvane 1.0") << c.row;
 
         const auto left = SteadyClock::now();
         switch (c.how) {
@@ -93,12 +89,12 @@ TEST(CarrierE2E, ACallerWhoGoesEndsTheVisitAtOnce) {
         else
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.row << " " << *status;
 
-        std::string log = slurp(dir + "ZORVANE.LOG");
+        std::string log = readBytes(dir + "ZORVANE.LOG");
         // The end, and what the door learnt of the terminal.
         EXPECT_EQ(count(log, "node 3  Zorvane 1.1 : "), 2u) << c.row << "\n" << log;
         EXPECT_EQ(count(log, "node 3  Zorvane 1.1 : terminal "), 1u) << c.row << "\n" << log;
         EXPECT_EQ(count(log, c.logged), 1u) << c.row << "\n" << log;
-        std::string slots = slurp(dir + "VOROVU.ON");
+        std::string slots = readBytes(dir + "VOROVU.ON");
         ASSERT_EQ(slots.size(), 124u) << c.row;
         EXPECT_EQ(slots.substr(62, 31), std::string(31, '\0')) << c.row << ": the slot is emptied";
         EXPECT_FALSE(std::filesystem::exists(dir + "ZORVANE.SCO")) << c.row << ": no score";

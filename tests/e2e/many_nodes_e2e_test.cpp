@@ -25,10 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/files/temp_folder.h"
 #include "tests/support/virtual_terminal.h"
 
 namespace zorvane::e2e {
 namespace {
+
+using zorvane::testing::readBytes;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -48,13 +51,6 @@ constexpr const char* kIni =
 constexpr const char* kPlaySelected = "\xE2\x88\x9E Play \xE2\x88\x9E";
 constexpr const char* kInsertSelected = "\xE2\x88\x9E Insert Coin \xE2\x88\x9E";
 constexpr const char* kEnterPrompt = "Press [ENTER] to continue";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A game that has gone stops reading; writing to it must not kill the test.
 struct IgnoreSigpipe {
@@ -178,7 +174,7 @@ class PipedVisit {
     bool sawScoreTable() const { return sawTable_; }
     // The credit the counters showed after each play.
     const std::vector<int>& creditsSeen() const { return creditsSeen_; }
-    std::string errors() const { return slurp(errPath_); }
+    std::string errors() const { return readBytes(errPath_); }
 
     void readAvailable() {
         char buf[8192];
@@ -452,7 +448,7 @@ TEST(ManyNodesE2E, FortyNodesQuittingTogetherLoseNoScore) {
     std::vector<Entry> recorded(10, Entry{"Ormlecke", 0, 0});
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        std::size_t logStart = slurp(dir + "ZORVANE.LOG").size();
+        std::size_t logStart = readBytes(dir + "ZORVANE.LOG").size();
         auto deadline = Clock::now() + kRoundDeadline;
 
         Fleet fleet;
@@ -469,7 +465,7 @@ TEST(ManyNodesE2E, FortyNodesQuittingTogetherLoseNoScore) {
 
         // Every node says it plays; after Quit the slot must be emptied, not
         // merely never written.
-        std::string slots = slurp(dir + "VOROVU.ON");
+        std::string slots = readBytes(dir + "VOROVU.ON");
         ASSERT_EQ(slots.size(), static_cast<std::size_t>(kNodes * kSlotSize));
         for (int node = 1; node <= kNodes; ++node) {
             std::string slot = slots.substr((node - 1) * kSlotSize, kSlotSize);
@@ -485,7 +481,7 @@ TEST(ManyNodesE2E, FortyNodesQuittingTogetherLoseNoScore) {
             for (auto& v : fleet) v->kill();
         ASSERT_TRUE(gone) << "not all ended:\n" << whereTheyAre(fleet);
 
-        std::map<int, NodeLog> logs = readLog(slurp(dir + "ZORVANE.LOG").substr(logStart));
+        std::map<int, NodeLog> logs = readLog(readBytes(dir + "ZORVANE.LOG").substr(logStart));
         std::vector<Entry> thisRound;
         for (auto& v : fleet) {
             SCOPED_TRACE("node " + std::to_string(v->node()));
@@ -507,7 +503,7 @@ TEST(ManyNodesE2E, FortyNodesQuittingTogetherLoseNoScore) {
         }
         recorded.insert(recorded.end(), thisRound.begin(), thisRound.end());
 
-        std::string bytes = slurp(dir + "ZORVANE.SCO");
+        std::string bytes = readBytes(dir + "ZORVANE.SCO");
         ASSERT_EQ(bytes.size(), 520u);
         std::vector<Entry> table = readScoreFile(bytes);
         // The ten best scores of all ever recorded, as a multiset.
@@ -552,7 +548,7 @@ TEST(ManyNodesE2E, FortyNodesQuittingTogetherLoseNoScore) {
             }
         }
 
-        EXPECT_EQ(slurp(dir + "VOROVU.ON"), std::string(kNodes * kSlotSize, '\0'))
+        EXPECT_EQ(readBytes(dir + "VOROVU.ON"), std::string(kNodes * kSlotSize, '\0'))
             << "an activity slot still says the caller plays";
     }
 }

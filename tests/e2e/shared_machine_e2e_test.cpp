@@ -30,10 +30,13 @@
 #include "files/node_activity.h"
 #include "host/shared_file.h"
 #include "tests/e2e/pty_harness.h"
+#include "tests/files/temp_folder.h"
 #include "tests/support/test_host.h"
 
 namespace zorvane::e2e {
 namespace {
+
+using zorvane::testing::readBytes;
 
 using Clock = std::chrono::steady_clock;
 
@@ -44,13 +47,6 @@ constexpr int kSlotSize = 31;
 constexpr const char* kIni =
     "OperatingSystem = 0\r\nStartCredit = 100\r\nMinimumCredit = 10\r\n"
     "MaximumCredit = 50\r\nMaximumToWin = 5000\r\nResetMachine = No\r\nAliasMode = No\r\n";
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void put(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -242,10 +238,11 @@ TEST(SharedMachine, ALockHeldElsewhereHoldsNoVisitUp) {
             EXPECT_TRUE(pty.waitForText("Vera Caller", kShort))
                 << c.row << ": the table, the lock still held";
             EXPECT_TRUE(pty.find("Stored One")) << c.row << ": the stored table is shown";
-            EXPECT_EQ(slurp(dir + "ZORVANE.SCO"), stored) << c.row << ": nothing written";
+            EXPECT_EQ(readBytes(dir + "ZORVANE.SCO"), stored) << c.row << ": nothing written";
         }
-        EXPECT_EQ(count(slurp(dir + "ZORVANE.LOG"), c.logged), 1u) << c.row << ":\n"
-                                                                   << slurp(dir + "ZORVANE.LOG");
+        EXPECT_EQ(count(readBytes(dir + "ZORVANE.LOG"), c.logged), 1u)
+            << c.row << ":\n"
+            << readBytes(dir + "ZORVANE.LOG");
     }
 }
 
@@ -324,7 +321,7 @@ TEST(SharedMachine, SigtermEndsAVisitStuckOnACallerWhoDoesNotRead) {
         std::this_thread::sleep_for(30ms);
     }
     std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(slurp(dir + "VOROVU.ON").substr(0, 17), "Using Zorvane 1.0");
+    ASSERT_EQ(readBytes(dir + "VOROVU.ON").substr(0, 17), "Using Zorvane 1.0");
 
     ::kill(pty.pid(), SIGTERM);
     const auto until = Clock::now() + kPatience;
@@ -334,8 +331,8 @@ TEST(SharedMachine, SigtermEndsAVisitStuckOnACallerWhoDoesNotRead) {
         std::this_thread::sleep_for(10ms);
     ASSERT_EQ(done, pty.pid()) << "the door was still there long after SIGTERM";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(slurp(dir + "VOROVU.ON"), std::string(kSlotSize, '\0'));
-    EXPECT_EQ(count(slurp(dir + "ZORVANE.LOG"), "visit ended by SIGTERM"), 1u);
+    EXPECT_EQ(readBytes(dir + "VOROVU.ON"), std::string(kSlotSize, '\0'));
+    EXPECT_EQ(count(readBytes(dir + "ZORVANE.LOG"), "visit ended by SIGTERM"), 1u);
 }
 
 // --- planted links and FIFOs -----------------------------------------------
@@ -387,7 +384,7 @@ TEST(SharedMachine, APlantedLinkLeadsNowhere) {
         if (c.dangling) {
             EXPECT_FALSE(std::filesystem::exists(target)) << c.row << ": the target was made";
         } else {
-            EXPECT_EQ(slurp(target), secret) << c.row << ": the target changed";
+            EXPECT_EQ(readBytes(target), secret) << c.row << ": the target changed";
         }
         EXPECT_TRUE(std::filesystem::is_symlink(dir + c.link)) << c.row << ": the link is gone";
         EXPECT_EQ(host.output.find("root:x"), std::string::npos) << c.row << ": the target shown";
@@ -448,14 +445,15 @@ TEST(SharedMachine, SighupThenSigtermStillWindsTheVisitUp) {
         ASSERT_TRUE(pty.waitForText("ENTER")) << "run " << run;
         pty.send("\r");
         ASSERT_TRUE(pty.waitForText("Coin Left")) << "run " << run;
-        ASSERT_EQ(slurp(dir + "VOROVU.ON").substr(0, 17), "Using Zorvane 1.0");
+        ASSERT_EQ(readBytes(dir + "VOROVU.ON").substr(0, 17), "Using Zorvane 1.0");
         pty.signal(SIGHUP);
         pty.signal(SIGTERM);
         std::optional<int> status = pty.waitForExit();
         ASSERT_TRUE(status.has_value()) << "run " << run;
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << "run " << run;
-        EXPECT_EQ(slurp(dir + "VOROVU.ON"), std::string(kSlotSize, '\0')) << "run " << run;
-        EXPECT_EQ(count(slurp(dir + "ZORVANE.LOG"), "visit ended by SIGHUP"), 1u) << "run " << run;
+        EXPECT_EQ(readBytes(dir + "VOROVU.ON"), std::string(kSlotSize, '\0')) << "run " << run;
+        EXPECT_EQ(count(readBytes(dir + "ZORVANE.LOG"), "visit ended by SIGHUP"), 1u)
+            << "run " << run;
     }
 }
 
@@ -481,7 +479,7 @@ TEST(SharedMachine, ARewriteKeepsTheFilesModeAndGroup) {
     recordScore(host, MachineConfig{}, 50);
     struct stat st {};
     ASSERT_EQ(::stat((dir + "ZORVANE.SCO").c_str(), &st), 0);
-    EXPECT_EQ(firstScore(slurp(dir + "ZORVANE.SCO")), 50);
+    EXPECT_EQ(firstScore(readBytes(dir + "ZORVANE.SCO")), 50);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
     if (!root) GTEST_SKIP() << "the group part needs root to give the file another group";
     EXPECT_EQ(st.st_gid, kOtherGid);
@@ -505,8 +503,8 @@ TEST(SharedMachine, AScoreLandsInAWritableFileOfAReadOnlyDirectory) {
     });
     if (logged == 100) GTEST_SKIP() << "setuid to 65534 failed";
     EXPECT_EQ(logged, 0) << "101: not one log line, 102: not the in-place line";
-    EXPECT_EQ(firstScore(slurp(dir + "ZORVANE.SCO")), 50);
-    EXPECT_EQ(slurp(dir + "ZORVANE.SCO").size(), 520u);
+    EXPECT_EQ(firstScore(readBytes(dir + "ZORVANE.SCO")), 50);
+    EXPECT_EQ(readBytes(dir + "ZORVANE.SCO").size(), 520u);
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 #include <sstream>
 
 #include "tests/e2e/pty_harness.h"
+#include "tests/files/temp_folder.h"
 
 namespace zorvane::e2e {
 namespace {
+
+using zorvane::testing::readBytes;
 
 // A module directory of its own for each test, removed afterwards.
 struct ScratchDir {
@@ -26,13 +29,6 @@ struct ScratchDir {
         if (!path.empty()) std::filesystem::remove_all(path);
     }
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void expectCooked(const PtyHarness& pty) {
     termios t = pty.terminalSettings();
@@ -111,7 +107,7 @@ TEST(StartupE2E, SigtermAtAPromptRestoresTheTerminal) {
     ASSERT_TRUE(status) << "SIGTERM did not end it";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
     expectCooked(pty);
-    EXPECT_NE(slurp(dir + "/ZORVANE.LOG").find("node 1  Zorvane 1.1 : visit ended by SIGTERM"),
+    EXPECT_NE(readBytes(dir + "/ZORVANE.LOG").find("node 1  Zorvane 1.1 : visit ended by SIGTERM"),
               std::string::npos);
 }
 
@@ -127,7 +123,7 @@ TEST(StartupE2E, AHangUpEndsTheVisitAtOnce) {
     EXPECT_TRUE(WIFEXITED(*status) || WIFSIGNALED(*status));
     // The kernel's SIGHUP or the read error, whichever comes first: either
     // way the visit is logged as ended.
-    std::string log = slurp(dir + "/ZORVANE.LOG");
+    std::string log = readBytes(dir + "/ZORVANE.LOG");
     EXPECT_TRUE(log.find("caller hung up") != std::string::npos ||
                 log.find("visit ended by SIGHUP") != std::string::npos)
         << log;
@@ -139,7 +135,7 @@ TEST(StartupE2E, ASignalAtTheMenuEmptiesTheNodesActivitySlot) {
     PtyHarness pty;
     startAtTheMachine(pty, dir);
     ASSERT_TRUE(pty.waitForText("Coin Left")) << pty.screenText();
-    std::string slots = slurp(dir + "/VOROVU.ON");
+    std::string slots = readBytes(dir + "/VOROVU.ON");
     ASSERT_EQ(slots.size(), 93u);
     EXPECT_EQ(slots.substr(31, 17), "Using Zorvane 1.0");
 
@@ -148,7 +144,7 @@ TEST(StartupE2E, ASignalAtTheMenuEmptiesTheNodesActivitySlot) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << *status;
     expectCooked(pty);
-    slots = slurp(dir + "/VOROVU.ON");
+    slots = readBytes(dir + "/VOROVU.ON");
     ASSERT_EQ(slots.size(), 93u);
     EXPECT_EQ(slots.substr(31, 31), std::string(31, '\0')) << "the caller is gone";
 }
@@ -205,7 +201,7 @@ TEST(StartupE2E, InactivityEndsTheVisitWithANotice) {
     EXPECT_TRUE(pty.find("No key for 1 second: the visit ends for inactivity."))
         << pty.screenText();
     expectCooked(pty);
-    EXPECT_NE(slurp(dir + "/ZORVANE.LOG")
+    EXPECT_NE(readBytes(dir + "/ZORVANE.LOG")
                   .find("node 4  Zorvane 1.1 : visit ended after 1 second without a key"),
               std::string::npos);
 }
