@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "door/screen_writer.h"
 #include "game/help_screen.h"
 #include "game/machine_screen.h"
 #include "game/module.h"
+#include "visit/screen_writer.h"
 
 namespace {
 

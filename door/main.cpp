@@ -17,23 +17,23 @@
 #include <exception>
 #include <string>
 
-#include "door/activity_log.h"
-#include "door/caller_setup.h"
-#include "door/clock.h"
-#include "door/connection.h"
-#include "door/door_host.h"
-#include "door/encoding_rule.h"
-#include "door/node_claim.h"
 #include "door/options.h"
-#include "door/screen_room.h"
-#include "door/setup_probe.h"
-#include "door/sysop_commands.h"
-#include "door/terminal_mode.h"
-#include "door/terminal_setup.h"
-#include "door/version.h"
+#include "files/activity_log.h"
 #include "files/node_activity.h"
 #include "game/module.h"
 #include "host/version.h"
+#include "line/connection.h"
+#include "line/terminal_mode.h"
+#include "setup/caller_setup.h"
+#include "setup/encoding_rule.h"
+#include "setup/node_claim.h"
+#include "setup/setup_probe.h"
+#include "setup/terminal_setup.h"
+#include "setup/version.h"
+#include "sysop/sysop_commands.h"
+#include "visit/clock.h"
+#include "visit/door_host.h"
+#include "visit/screen_room.h"
 
 using namespace zorvane;
 using namespace zorvane::door;

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "door/option_rules.h"
-#include "door/sysop_commands.h"
+#include "setup/option_rules.h"
+#include "sysop/sysop_commands.h"
 
 namespace zorvane::door {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/option_values.h"
+#include "setup/option_values.h"
 
 namespace zorvane::door {
 

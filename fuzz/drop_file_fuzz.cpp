@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/drop_file.h"
+#include "setup/drop_file.h"
 
 namespace {
 

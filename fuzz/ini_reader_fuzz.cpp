@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/ini_reader.h"
+#include "files/ini_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/key_recognizer.h"
+#include "visit/key_recognizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string_view buffered(reinterpret_cast<const char*>(bytes), size);

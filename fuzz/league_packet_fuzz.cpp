@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "files/league_table.h"
 #include "league/league_merge.h"
 #include "league/league_packet.h"
+#include "league/league_table.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/telnet_filter.h"
+#include "line/telnet_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size == 0) return 0;

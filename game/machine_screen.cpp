@@ -5,7 +5,6 @@
 #include <array>
 
 #include "files/high_scores.h"
-#include "files/league_screen.h"
 #include "files/node_activity.h"
 #include "game/coin_slot.h"
 #include "game/help_screen.h"
@@ -13,6 +12,7 @@
 #include "game/menu_bar.h"
 #include "game/spin.h"
 #include "host/version.h"
+#include "league/league_screen.h"
 #include "terminal/colour_writer.h"
 
 namespace zorvane {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/ftn_address.h"
+#include "league/ftn_address.h"
 
 namespace zorvane {
 

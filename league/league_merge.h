@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "files/league_table.h"
 #include "files/score_table.h"
 #include "league/league_packet.h"
 #include "league/league_settings.h"
+#include "league/league_table.h"
 
 namespace zorvane {
 

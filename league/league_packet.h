@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/league_text.h"
+#include "league/league_text.h"
 
 namespace zorvane {
 

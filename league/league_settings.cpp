@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "files/league_text.h"
+#include "league/league_text.h"
 
 namespace zorvane {
 

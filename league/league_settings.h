@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/ftn_address.h"
+#include "league/ftn_address.h"
 
 namespace zorvane {
 

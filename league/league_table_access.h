@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "files/league_table.h"
 #include "host/shared_file.h"
 #include "league/league_settings.h"
+#include "league/league_table.h"
 
 namespace zorvane {
 

@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["host", "terminal", "files", "game", "league", "door"]
+FOLDERS = ["host", "terminal", "files", "league", "game", "line", "visit", "setup", "sysop", "door"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "door/encoding.h"
+#include "line/encoding.h"
 #include "tests/e2e/pty_harness.h"
 #include "tests/support/test_host.h"
 

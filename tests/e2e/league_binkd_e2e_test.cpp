@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "files/league_table.h"
+#include "league/league_table.h"
 #include "tests/e2e/pty_harness.h"
 
 namespace zorvane::e2e {

@@ -22,13 +22,13 @@
 #include <sstream>
 #include <thread>
 
-#include "door/activity_log.h"
-#include "door/connection.h"
-#include "door/node_claim.h"
-#include "door/terminal_mode.h"
+#include "files/activity_log.h"
 #include "files/high_scores.h"
 #include "files/node_activity.h"
 #include "host/shared_file.h"
+#include "line/connection.h"
+#include "line/terminal_mode.h"
+#include "setup/node_claim.h"
 #include "tests/e2e/pty_harness.h"
 #include "tests/files/temp_folder.h"
 #include "tests/support/test_host.h"

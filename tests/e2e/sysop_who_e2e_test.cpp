@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "door/sysop_commands.h"
+#include "sysop/sysop_commands.h"
 #include "tests/e2e/pty_harness.h"
 #include "tests/files/temp_folder.h"
 

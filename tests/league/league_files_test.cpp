@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "files/league_table.h"
 #include "files/score_table.h"
 #include "league/bso_outbound.h"
 #include "league/league_commands.h"
 #include "league/league_packet.h"
+#include "league/league_table.h"
 #include "tests/files/temp_folder.h"
 
 namespace zorvane {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/ini_reader.h"
+#include "files/ini_reader.h"
 
 namespace zorvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/connection.h"
+#include "line/connection.h"
 #include "tests/support/virtual_clock.h"
 
 namespace zorvane::testing {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "door/clock.h"
+#include "visit/clock.h"
 
 namespace zorvane::testing {
 

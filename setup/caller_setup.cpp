@@ -1,0 +1,112 @@
+// The caller's data from the drop file and the command line.
+#include "setup/caller_setup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "line/connect_back.h"
+
+namespace zorvane::door {
+
+namespace {
+
+constexpr int kLastNode = 32767;  // nodeNumber is 16-bit
+// The BBS opened the port just before it started the door.
+constexpr int kConnectTimeoutMs = 10000;
+
+// As the drop-file reader does with its names: what reaches the score table
+// and the screen carries no control byte and no outer blanks, and fits a
+// 36-byte field.
+std::string fitName(std::string_view raw) {
+    std::string name;
+    for (char ch : raw) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte == '\t')
+            name += ' ';
+        else if (byte >= 0x20 && byte != 0x7F)
+            name += ch;
+    }
+    auto trim = [&name] {
+        name.erase(name.find_last_not_of(' ') + 1);
+        name.erase(0, name.find_first_not_of(' '));
+    };
+    trim();
+    if (name.size() > kDropNameMax) name.resize(kDropNameMax);
+    trim();
+    return name;
+}
+
+}  // namespace
+
+bool isOpenSocket(int fd) {
+    if (fd < 0) return false;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+CallerSetup mergeCaller(const Options& options, const DropFile* drop, const LoginName& loginName) {
+    CallerSetup out;
+    DoorSettings& s = out.settings;
+    // A --user that cleans down to nothing (a BBS placeholder left empty, a
+    // name of control bytes) would put a nameless line in the score table.
+    const std::string user = options.user ? fitName(*options.user) : "";
+    if (!user.empty())
+        s.realName = user;
+    else if (drop != nullptr)
+        s.realName = drop->realName;
+    else
+        s.realName = fitName(loginName());
+
+    if (options.aliasGiven)
+        s.alias = fitName(options.alias);
+    else if (drop != nullptr)
+        s.alias = drop->alias;
+
+    s.ansi = options.ansiGiven || drop == nullptr ? options.ansi : drop->ansi;
+
+    // Node 0 is how some BBSes name the local console; a slot below node 1
+    // does not exist, so it plays as node 1.
+    if (options.nodeGiven || drop == nullptr || !drop->node)
+        s.node = options.node;
+    else
+        s.node = std::clamp(*drop->node, 1, kLastNode);
+
+    if (options.minutesLeft)
+        s.minutesLeft = options.minutesLeft;
+    else if (drop != nullptr)
+        s.minutesLeft = drop->minutesLeft;
+
+    // A handle of -1, or one that is not open, is how a BBS says there is
+    // no socket (an SSH caller): standard input and output.
+    if (options.socketFd) {
+        if (*options.socketFd >= 0 && ::fcntl(*options.socketFd, F_GETFD) >= 0)
+            out.socketFd = options.socketFd;
+    } else if (drop != nullptr && drop->commType == 2 && drop->commHandle &&
+               isOpenSocket(*drop->commHandle)) {
+        out.socketFd = drop->commHandle;
+    }
+    return out;
+}
+
+bool setUpCaller(const Options& options, const LoginName& loginName, CallerSetup& out,
+                 std::string& error) {
+    std::optional<DropFile> drop;
+    if (options.dropFile) {
+        std::optional<int> nodeHint;
+        if (options.nodeGiven) nodeHint = options.node;
+        drop = readDropFile(*options.dropFile, error, nodeHint);
+        if (!drop) return false;
+    }
+    out = mergeCaller(options, drop ? &*drop : nullptr, loginName);
+    if (options.connectHost) {
+        const int fd =
+            connectBack(*options.connectHost, options.connectPort, kConnectTimeoutMs, error);
+        if (fd < 0) return false;
+        out.socketFd = fd;
+    }
+    return true;
+}
+
+}  // namespace zorvane::door

@@ -1,0 +1,43 @@
+// Who is calling, on which node and line: the drop file's values with the
+// command line's on top, turned into what the door host needs.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "setup/drop_file.h"
+#include "setup/option_values.h"
+#include "visit/door_host.h"
+
+namespace zorvane::door {
+
+struct CallerSetup {
+    DoorSettings settings;  // names, ANSI, node, time left; the rest defaults
+    // The descriptor to talk on instead of standard input and output.
+    std::optional<int> socketFd;
+};
+
+// True when fd is an open descriptor of a socket.
+bool isOpenSocket(int fd);
+
+// The name of the account the door runs as; asked only when neither the
+// command line nor a drop file names the caller, since it costs a look-up
+// in the user database.
+using LoginName = std::function<std::string()>;
+
+// Merges the drop file (none when drop is null) and the options; an option
+// given wins over the drop file's value. Names lose control bytes and are
+// cut to 35 characters. An explicit --socket is taken as given when it is
+// open (-1 or a closed one: standard input and output); DOOR32.SYS's handle
+// only when its comm type is telnet and it is an open socket.
+CallerSetup mergeCaller(const Options& options, const DropFile* drop, const LoginName& loginName);
+
+// Reads options.dropFile, if any, then merges. False, with a one-line
+// message, when the drop file cannot be read or is none. With --connect, the
+// socket is the connection made to the BBS (false when none can be made).
+bool setUpCaller(const Options& options, const LoginName& loginName, CallerSetup& out,
+                 std::string& error);
+
+}  // namespace zorvane::door

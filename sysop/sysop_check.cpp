@@ -1,0 +1,168 @@
+// --check: reads the setup as a visit would and says what it finds, so a
+// sysop learns of a fault before a caller does. Exit 0 when a visit would
+// start, 1 when not.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "files/ini_reader.h"
+#include "files/machine_config.h"
+#include "files/score_table.h"
+#include "host/shared_file.h"
+#include "setup/drop_file.h"
+#include "setup/setup_probe.h"
+#include "sysop/sysop_commands.h"
+#include "sysop/sysop_text.h"
+
+namespace zorvane::door {
+
+namespace {
+
+// The game keeps the first five characters of each value.
+constexpr std::size_t kValueLength = 5;
+
+struct Report {
+    std::string out;
+    int faults = 0;
+
+    void line(const std::string& text) { out += text + "\n"; }
+    void fault(const std::string& text) {
+        ++faults;
+        line("  fault: " + text);
+    }
+    void note(const std::string& text) { line("  note: " + text); }
+};
+
+std::string quoted(std::string_view value) {
+    return "'" + shownText(value) + "'";
+}
+
+// What the game makes of a number: atoi of the first five characters,
+// clamped to 16 bits. Says how it got there when that is not plain.
+std::string numberNote(std::string_view raw, std::string_view cut, int16_t value) {
+    std::string notes;
+    if (raw.size() > kValueLength) notes = quoted(raw) + " is cut to 5 characters; ";
+    if (cut.empty()) return "empty";
+    const std::size_t at = cut[0] == '+' || cut[0] == '-' ? 1 : 0;
+    const std::size_t digits = cut.find_first_not_of("0123456789", at);
+    const std::size_t end = digits == std::string_view::npos ? cut.size() : digits;
+    const long plain = std::atol(std::string(cut).c_str());
+    if (end == at)
+        notes += quoted(cut) + " is not a number; ";
+    else if (end < cut.size())
+        notes +=
+            "only the leading " + quoted(cut.substr(0, end)) + " of " + quoted(cut) + " is read; ";
+    if (plain != value) notes += quoted(cut) + " is beyond the 16-bit range; ";
+    if (!notes.empty()) notes.resize(notes.size() - 2);
+    return notes;
+}
+
+void checkKey(Report& report, const std::string& path, const char* key, bool flag) {
+    const std::optional<std::string> raw = readIniValue(path, key);
+    const std::string cut = raw ? raw->substr(0, kValueLength) : "";
+    std::string shown, why;
+    if (flag) {
+        // The game switches a setting on only for the exact word.
+        const bool on = cut == "Yes";
+        shown = on ? "on" : "off";
+        if (raw && raw->size() > kValueLength) why = quoted(*raw) + " is cut to 5 characters";
+        std::string lower = cut;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!on && lower == "yes") why = "only the exact word Yes switches it on";
+    } else {
+        const int16_t value = configNumber(cut.c_str());
+        shown = std::to_string(value);
+        if (raw) why = numberNote(*raw, cut, value);
+    }
+    if (!raw) why = "absent";
+    char row[64];
+    std::snprintf(row, sizeof row, "  %-16s= %-6s", key, shown.c_str());
+    std::string text = row;
+    if (!why.empty()) text += "  note: " + why;
+    text.erase(text.find_last_not_of(' ') + 1);
+    report.line(text);
+}
+
+void checkIni(Report& report, const std::string& moduleDir) {
+    const std::string path = moduleDir + "ZORVANE.INI";
+    report.line("Settings " + path);
+    if (std::optional<std::string> fault = iniFault(moduleDir)) {
+        report.fault(*fault + " (callers are told the sysop installed it wrong)");
+        return;
+    }
+    std::vector<uint8_t> head;
+    if (readWholeFile(path, head, kByteOrderMark.size()) == 0 &&
+        startsWithByteOrderMark(
+            std::string_view(reinterpret_cast<const char*>(head.data()), head.size())))
+        report.note("the file opens with a UTF-8 byte-order mark, which is skipped");
+    const struct {
+        const char* key;
+        bool flag;
+    } keys[] = {{"OperatingSystem", false}, {"StartCredit", false},  {"MinimumCredit", false},
+                {"MaximumCredit", false},   {"MaximumToWin", false}, {"ResetMachine", true},
+                {"AliasMode", true}};
+    for (const auto& k : keys) checkKey(report, path, k.key, k.flag);
+}
+
+void checkDirectory(Report& report, const char* what, const std::string& dir) {
+    report.line(std::string(what) + " " + dir);
+    if (std::optional<std::string> fault = directoryFault(dir)) report.fault(*fault);
+}
+
+void checkScores(Report& report, const std::string& dataDir) {
+    const std::string path = dataDir + "ZORVANE.SCO";
+    std::vector<uint8_t> bytes;
+    const int error = readWholeFile(path, bytes, ScoreTable::kFileSize);
+    if (error == ENOENT)
+        report.note(path + " is not there yet; the first visit makes it");
+    else if (error != 0)
+        report.note("cannot read " + path + " (" + std::strerror(error) +
+                    "); visits play but their scores are not saved");
+    else if (bytes.size() != ScoreTable::kFileSize)
+        report.note(path + " holds " + std::to_string(bytes.size()) +
+                    " bytes, not 520; the missing places read as empty");
+}
+
+void checkDropFile(Report& report, const Options& options) {
+    if (!options.dropFile) return;
+    report.line("Drop file " + *options.dropFile);
+    std::string error;
+    std::optional<int> nodeHint;
+    if (options.nodeGiven) nodeHint = options.node;
+    const std::optional<DropFile> drop = readDropFile(*options.dropFile, error, nodeHint);
+    if (!drop) {
+        report.fault(error);
+        return;
+    }
+    report.line("  format " + drop->format + ", real name " + quoted(drop->realName) + ", alias " +
+                quoted(drop->alias));
+    report.line("  node " + (drop->node ? std::to_string(*drop->node) : std::string("not given")) +
+                ", ANSI " + (drop->ansi ? "yes" : "no") + ", minutes left " +
+                (drop->minutesLeft ? std::to_string(*drop->minutesLeft) : std::string("no limit")));
+    if (!drop->ansi && !options.ansiGiven)
+        report.note("this caller has no ANSI: the game says so and ends");
+}
+
+}  // namespace
+
+SysopResult checkSetup(const Options& options) {
+    Report report;
+    const std::string dataDir = options.dataDir.value_or(options.moduleDir);
+    checkDirectory(report, "Module directory", options.moduleDir);
+    if (dataDir != options.moduleDir) checkDirectory(report, "Data directory", dataDir);
+    checkScores(report, dataDir);
+    checkIni(report, options.moduleDir);
+    checkDropFile(report, options);
+    if (report.faults == 0)
+        report.line("A visit would start.");
+    else
+        report.line("A visit would not start: " + std::to_string(report.faults) +
+                    (report.faults == 1 ? " fault." : " faults."));
+    return {report.faults == 0 ? 0 : 1, report.out, ""};
+}
+
+}  // namespace zorvane::door

@@ -1,0 +1,80 @@
+// --league-export and --league-import: the league commands as sysop
+// commands, for the BBS's event scheduler or a systemd timer. Each line of
+// their work goes to the activity log and to standard output.
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "files/activity_log.h"
+#include "files/ini_reader.h"
+#include "host/shared_file.h"
+#include "host/version.h"
+#include "league/league_commands.h"
+#include "league/league_table.h"
+#include "sysop/sysop_commands.h"
+
+namespace zorvane::door {
+
+namespace {
+
+constexpr std::size_t kMaxSettingsSize = 64 * 1024;
+
+// The log's node column: these runs are no node's.
+constexpr int kNoNode = 0;
+
+bool readSettings(const Options& options, LeagueSettings& settings, std::string& error) {
+    std::string path = leagueSettingsPath(options.moduleDir);
+    std::vector<uint8_t> bytes;
+    int result = readWholeFile(path, bytes, kMaxSettingsSize);
+    if (result == ENOENT || result == ENOTDIR) {
+        error = "no league is set up: " + path + " does not exist";
+        return false;
+    }
+    if (result != 0) {
+        error = "cannot read " + path + ": " + std::strerror(result);
+        return false;
+    }
+    std::string content(bytes.begin(), bytes.end());
+    auto lookup = [&content](const char* key) { return findIniValue(content, key); };
+    if (!parseLeagueSettings(lookup, settings, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+SysopResult runLeague(const Options& options, int (*work)(const LeagueRun&, std::string&)) {
+    SysopResult result;
+    LeagueRun run;
+    std::string error;
+    if (!readSettings(options, run.settings, error)) {
+        result.status = 1;
+        result.err = "zorvane: " + error + "\n";
+        return result;
+    }
+    run.dataDirectory = options.dataDir.value_or(options.moduleDir);
+    ActivityLog log(options.logFile.value_or(options.moduleDir + "ZORVANE.LOG"), kNoNode);
+    const std::string product = std::string("Zorvane ") + kVersion + " : ";
+    run.log = [&](std::string_view line) {
+        log.write(product + std::string(line));
+        result.out += std::string(line) + "\n";
+    };
+    result.status = work(run, error);
+    if (result.status != 0) {
+        log.write(product + error);
+        result.err = "zorvane: " + error + "\n";
+    }
+    return result;
+}
+
+}  // namespace
+
+SysopResult exportLeagueCommand(const Options& options) {
+    return runLeague(options, exportLeague);
+}
+
+SysopResult importLeagueCommand(const Options& options) {
+    return runLeague(options, importLeague);
+}
+
+}  // namespace zorvane::door

@@ -1,0 +1,76 @@
+// --league: the league table as text or JSON, for a sysop at a shell. The
+// file is replaced whole on every update, so a plain read sees the old
+// table or the new one; no lock is needed to print it.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "league/league_table.h"
+#include "sysop/sysop_commands.h"
+#include "sysop/sysop_text.h"
+
+namespace zorvane::door {
+
+namespace {
+
+std::string asText(const LeagueTable& table) {
+    std::string out = shownText(table.league) + "\n";
+    for (std::size_t i = 0; i < table.best.size(); ++i) {
+        const LeagueEntry& e = table.best[i];
+        char place[32], score[16];
+        std::snprintf(place, sizeof place, "%2d  ", static_cast<int>(i + 1));
+        std::snprintf(score, sizeof score, " %6d\n", e.score);
+        out += place + shownText(e.name, 35) + " " + shownText(e.bbs, 30) + score;
+    }
+    for (const auto& [origin, sequence] : table.accepted)
+        out += "last packet taken from " + formatFtnAddress(origin) + ": sequence " +
+               std::to_string(sequence) + "\n";
+    if (table.exported != 0)
+        out += "last packet sent: sequence " + std::to_string(table.exported) + "\n";
+    return out;
+}
+
+std::string asJson(const LeagueTable& table) {
+    std::string out = "{\n  \"league\": " + jsonString(table.league) +
+                      ",\n  \"exported\": " + std::to_string(table.exported) + ",\n  \"places\": [";
+    for (std::size_t i = 0; i < table.best.size(); ++i) {
+        const LeagueEntry& e = table.best[i];
+        out += std::string(i == 0 ? "\n" : ",\n") + "    {\"place\": " + std::to_string(i + 1) +
+               ", \"name\": " + jsonString(e.name) + ", \"bbs\": " + jsonString(e.bbs) +
+               ", \"origin\": \"" + formatFtnAddress(e.origin) +
+               "\", \"score\": " + std::to_string(e.score) + "}";
+    }
+    out += table.best.empty() ? "],\n  \"accepted\": [" : "\n  ],\n  \"accepted\": [";
+    bool first = true;
+    for (const auto& [origin, sequence] : table.accepted) {
+        out += std::string(first ? "\n" : ",\n") + "    {\"origin\": \"" +
+               formatFtnAddress(origin) + "\", \"sequence\": " + std::to_string(sequence) + "}";
+        first = false;
+    }
+    return out + (first ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+}  // namespace
+
+SysopResult showLeagueTable(const Options& options) {
+    const std::string path = leagueTablePath(options.dataDir.value_or(options.moduleDir));
+    SysopResult result;
+    LeagueTable table;
+    const int error = loadLeagueTable(path, table);
+    if (error == ENOENT) {
+        result.err = "zorvane: " + path + " does not exist yet; the first --league-import or " +
+                     "--league-export makes it\n";
+        return result;
+    }
+    if (error != 0) {
+        result.status = 1;
+        result.err = "zorvane: cannot read " + path + ": " +
+                     (error == EBADMSG ? "it is not a whole league table" : std::strerror(error)) +
+                     "\n";
+        return result;
+    }
+    result.out = options.json ? asJson(table) : asText(table);
+    return result;
+}
+
+}  // namespace zorvane::door

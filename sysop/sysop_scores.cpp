@@ -1,0 +1,62 @@
+// --scores: the high-score table as text or JSON, read as a visit reads it.
+// The table is replaced whole on every update, so a plain read sees either
+// the old table or the new one; no lock is needed to print it.
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "files/score_table.h"
+#include "host/shared_file.h"
+#include "sysop/sysop_commands.h"
+#include "sysop/sysop_text.h"
+
+namespace zorvane::door {
+
+namespace {
+
+std::string asText(const ScoreTable& table) {
+    std::string out;
+    for (int i = 0; i < ScoreTable::kPlaces; ++i) {
+        char place[8], score[16];
+        std::snprintf(place, sizeof place, "%2d  ", i + 1);
+        std::snprintf(score, sizeof score, " %6d\n", table.scores[i]);
+        out += place + shownText(table.names[i], ScoreTable::kNameSize - 1) + score;
+    }
+    return out;
+}
+
+std::string asJson(const ScoreTable& table) {
+    std::string out = "[\n";
+    for (int i = 0; i < ScoreTable::kPlaces; ++i) {
+        out += "  {\"place\": " + std::to_string(i + 1) +
+               ", \"name\": " + jsonString(table.names[i]) +
+               ", \"score\": " + std::to_string(table.scores[i]) + "}";
+        out += i + 1 < ScoreTable::kPlaces ? ",\n" : "\n";
+    }
+    return out + "]\n";
+}
+
+}  // namespace
+
+SysopResult showScoreTable(const Options& options) {
+    const std::string path = options.dataDir.value_or(options.moduleDir) + "ZORVANE.SCO";
+    SysopResult result;
+    std::vector<uint8_t> bytes;
+    ScoreTable table;
+    const int error = readWholeFile(path, bytes, ScoreTable::kFileSize);
+    if (error == ENOENT) {
+        // What the first visit will make; the file itself is left to it.
+        table = defaultScoreTable();
+        result.err = "zorvane: " + path + " does not exist yet; the first visit makes this table\n";
+    } else if (error != 0) {
+        result.status = 1;
+        result.err = "zorvane: cannot read " + path + ": " + std::strerror(error) + "\n";
+        return result;
+    } else {
+        table = parseScoreTable(bytes.data(), bytes.size());
+    }
+    result.out = options.json ? asJson(table) : asText(table);
+    return result;
+}
+
+}  // namespace zorvane::door

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "sysop/sysop_commands.h"
+#include "tests/files/temp_folder.h"
+
+namespace zorvane::door {
+namespace {
+
+using zorvane::testing::TempFolder;
+using zorvane::testing::writeBytes;
+
+Options in(const TempFolder& folder) {
+    Options o;
+    o.moduleDir = folder.dir();
+    return o;
+}
+
+TEST(SysopCheck, TheSampleSetupWouldStart) {
+    TempFolder folder;
+    std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
+                               folder.file("ZORVANE.INI"));
+    SysopResult r = checkSetup(in(folder));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\n  StartCredit     = 100\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  ResetMachine    = on\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("fault"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("A visit would start.\n"), std::string::npos);
+}
+
+TEST(SysopCheck, EachValueIsShownAsTheGameWillUseIt) {
+    const struct {
+        const char* ini;
+        const char* line;
+    } cases[] = {
+        {"StartCredit = 250\n", "  StartCredit     = 250\n"},
+        {"MinimumCredit = 10\n", "  StartCredit     = 0       note: absent\n"},
+        {"StartCredit =\n", "  StartCredit     = 0       note: empty\n"},
+        {"StartCredit = 123456\n", "= 12345   note: '123456' is cut to 5 characters\n"},
+        {"StartCredit = 99999\n", "= 32767   note: '99999' is beyond the 16-bit range\n"},
+        {"StartCredit = -9999\n", "  StartCredit     = -9999\n"},
+        {"StartCredit = lots\n", "= 0       note: 'lots' is not a number\n"},
+        {"StartCredit = 12ab\n", "= 12      note: only the leading '12' of '12ab' is read\n"},
+        {"\xEF\xBB\xBFStartCredit = 5\n",
+         "byte-order mark, which is skipped\n  OperatingSystem = 0       note: absent\n"
+         "  StartCredit     = 5\n"},
+        {"AliasMode = yes\n", "  AliasMode       = off     note: only the exact word Yes"},
+        {"AliasMode = Yes\n", "  AliasMode       = on\n"},
+        {"AliasMode = Yessir\n", "= off     note: 'Yessir' is cut to 5 characters\n"},
+        {"StartCredit = \x1b"
+         "c\n",
+         "'?c' is not a number"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        writeBytes(folder.file("ZORVANE.INI"), c.ini);
+        SysopResult r = checkSetup(in(folder));
+        EXPECT_EQ(r.status, 0) << c.ini;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.ini << r.out;
+    }
+}
+
+TEST(SysopCheck, FaultsThatStopAVisitFailIt) {
+    TempFolder folder;
+    writeBytes(folder.file("ZORVANE.INI"), "StartCredit = 100\n");
+    writeBytes(folder.file("DOOR.SYS"), "COM1:\n");  // too short to name a caller
+    writeBytes(folder.file("notes.txt"), "");
+    const struct {
+        const char* row;
+        std::function<void(Options&)> setUp;
+        const char* mentions;
+    } cases[] = {
+        {"no settings file", [&](Options& o) { o.moduleDir = folder.file("none/"); },
+         "cannot read"},
+        {"a data directory that is a file",
+         [&](Options& o) { o.dataDir = folder.file("notes.txt") + "/"; }, "fault: directory"},
+        {"a drop file that names no caller",
+         [&](Options& o) { o.dropFile = folder.file("door.sys"); }, "fault: "},
+        {"a missing drop file", [&](Options& o) { o.dropFile = folder.file("door32.sys"); },
+         "No such file"},
+    };
+    for (const auto& c : cases) {
+        Options o = in(folder);
+        c.setUp(o);
+        SysopResult r = checkSetup(o);
+        EXPECT_EQ(r.status, 1) << c.row << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.row << "\n" << r.out;
+        EXPECT_NE(r.out.find("A visit would not start"), std::string::npos) << c.row;
+    }
+}
+
+TEST(SysopCheck, ShowsTheDropFileAsRead) {
+    TempFolder folder;
+    writeBytes(folder.file("ZORVANE.INI"), "StartCredit = 100\n");
+    writeBytes(folder.file("DOOR32.SYS"), "2\n-1\n0\nBBS\n1\nAnn Example\nann\n10\n45\n0\n3\n");
+    Options o = in(folder);
+    o.dropFile = folder.dir();
+    SysopResult r = checkSetup(o);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("  format DOOR32.SYS, real name 'Ann Example', alias 'ann'\n"
+                         "  node 3, ANSI no, minutes left 45\n"
+                         "  note: this caller has no ANSI"),
+              std::string::npos)
+        << r.out;
+}
+
+}  // namespace
+}  // namespace zorvane::door

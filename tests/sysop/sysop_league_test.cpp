@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "league/league_table.h"
+#include "sysop/sysop_commands.h"
+#include "tests/files/temp_folder.h"
+
+namespace zorvane::door {
+namespace {
+
+using zorvane::testing::readBytes;
+using zorvane::testing::TempFolder;
+using zorvane::testing::writeBytes;
+
+TEST(SysopLeague, WithoutALeagueFileBothCommandsSaySoAndWriteNothing) {
+    TempFolder folder;
+    Options o;
+    o.moduleDir = folder.dir();
+    for (auto command : {exportLeagueCommand, importLeagueCommand}) {
+        SysopResult r = command(o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "zorvane: no league is set up: " + folder.file("LEAGUE.INI") +
+                             " does not exist\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.dir()));
+}
+
+TEST(SysopLeague, AWrongSettingIsNamed) {
+    TempFolder folder;
+    Options o;
+    o.moduleDir = folder.dir();
+    writeBytes(folder.file("LEAGUE.INI"), "League = Fruit League\nBbsName = B\nRole = hub\n");
+    SysopResult r = importLeagueCommand(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zorvane: " + folder.file("LEAGUE.INI") +
+                         ": Address must be an address such as 21:1/100\n");
+}
+
+TEST(SysopLeague, ARunLogsEachPacketLine) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("outb"));
+    std::filesystem::create_directory(folder.file("inb"));
+    writeBytes(folder.file("LEAGUE.INI"),
+               "League=Fruit League\nAddress=21:1/101\nBbsName=Ann's BBS\nRole=member\n"
+               "Hub=21:1/100\nOutbound=" +
+                   folder.file("outb") + "\nSecureInbound=" + folder.file("inb") + "\n");
+    writeBytes(folder.file("inb/x.zlp"), "junk");
+    Options o;
+    o.moduleDir = folder.dir();
+    SysopResult r = importLeagueCommand(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "league packet x.zlp refused (not a league packet); moved to " +
+                         folder.file("inb") + "/bad/x.zlp\n");
+    std::string log = readBytes(folder.file("ZORVANE.LOG"));
+    EXPECT_NE(log.find(" node 0  Zorvane 1.1 : league packet x.zlp refused"), std::string::npos)
+        << log;
+    r = exportLeagueCommand(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "league packet zv21-1-101-0-1.zlp (0 own scores) queued for 21:1/100\n");
+}
+
+TEST(SysopLeague, TheLeagueTableAsTextAndJson) {
+    TempFolder folder;
+    Options o;
+    o.moduleDir = folder.dir();
+    SysopResult r = showLeagueTable(o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("does not exist yet"), std::string::npos) << r.err;
+
+    LeagueTable t;
+    t.league = "Fruit League";
+    t.exported = 3;
+    t.best = {{1250, {21, 1, 101, 0}, "Tarn \"Hollow\"", "Ann \x81"},
+              {-5, {21, 1, 102, 0}, "B", "Bo"}};
+    t.accepted = {{{21, 1, 100, 0}, 9}};
+    writeBytes(leagueTablePath(folder.dir()), serialiseLeagueTable(t));
+    r = showLeagueTable(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Fruit League\n"
+              " 1  Ann \xC3\xBC" +
+                  std::string(30, ' ') + " Tarn \"Hollow\"" + std::string(17, ' ') +
+                  "   1250\n"
+                  " 2  Bo" +
+                  std::string(33, ' ') + " B" + std::string(29, ' ') +
+                  "     -5\n"
+                  "last packet taken from 21:1/100: sequence 9\n"
+                  "last packet sent: sequence 3\n");
+    o.json = true;
+    r = showLeagueTable(o);
+    EXPECT_EQ(r.out,
+              "{\n  \"league\": \"Fruit League\",\n  \"exported\": 3,\n  \"places\": [\n"
+              "    {\"place\": 1, \"name\": \"Ann \xC3\xBC\", \"bbs\": \"Tarn \\\"Hollow\\\"\", "
+              "\"origin\": \"21:1/101\", \"score\": 1250},\n"
+              "    {\"place\": 2, \"name\": \"Bo\", \"bbs\": \"B\", \"origin\": \"21:1/102\", "
+              "\"score\": -5}\n  ],\n  \"accepted\": [\n"
+              "    {\"origin\": \"21:1/100\", \"sequence\": 9}\n  ]\n}\n");
+
+    writeBytes(leagueTablePath(folder.dir()), "garbage");
+    r = showLeagueTable(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not a whole league table"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace zorvane::door

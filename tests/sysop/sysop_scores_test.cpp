@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "files/score_table.h"
+#include "sysop/sysop_commands.h"
+#include "tests/files/temp_folder.h"
+
+namespace zorvane::door {
+namespace {
+
+using zorvane::testing::TempFolder;
+using zorvane::testing::writeBytes;
+
+Options scoresIn(const TempFolder& folder, bool json) {
+    Options o;
+    o.moduleDir = folder.dir();
+    o.json = json;
+    return o;
+}
+
+void storeTable(const TempFolder& folder) {
+    ScoreTable table = defaultScoreTable();
+    placeScore(table, "Ann \"Quote\" Example", 700);
+    // A terminal reset planted in a name, and a CP437 letter.
+    placeScore(table,
+               "Evil\x1b"
+               "c\x81"
+               "ber",
+               350);
+    ScoreFileBytes image = serialiseScoreTable(table);
+    writeBytes(folder.file("ZORVANE.SCO"), std::string(image.begin(), image.end()));
+}
+
+TEST(SysopScores, TextShowsPlacesNamesAndScoresWithoutControlBytes) {
+    TempFolder folder;
+    storeTable(folder);
+    SysopResult r = showScoreTable(scoresIn(folder, false));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              " 1  Ann \"Quote\" Example" + std::string(30, ' ') + "    700");
+    EXPECT_NE(r.out.find(" 2  Evil?c\xC3\xBC"
+                         "ber"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("10  Ormlecke"), std::string::npos);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+TEST(SysopScores, JsonEscapesQuotesAndControlBytes) {
+    TempFolder folder;
+    storeTable(folder);
+    SysopResult r = showScoreTable(scoresIn(folder, true));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(
+        r.out.find("{\"place\": 1, \"name\": \"Ann \\\"Quote\\\" Example\", \"score\": 700},"),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"Evil\\u001bc\xC3\xBC"
+                         "ber\""),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("{\"place\": 10, \"name\": \"Ormlecke\", \"score\": 0}\n]\n"),
+              std::string::npos);
+}
+
+TEST(SysopScores, AMissingTableIsTheDefaultOneAndIsNotCreated) {
+    TempFolder folder;
+    SysopResult r = showScoreTable(scoresIn(folder, false));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(" 1  Ormlecke"), std::string::npos);
+    EXPECT_NE(r.err.find("does not exist yet"), std::string::npos);
+    EXPECT_FALSE(zorvane::testing::exists(folder.file("ZORVANE.SCO")));
+}
+
+TEST(SysopScores, AnUnreadableTableIsAnError) {
+    TempFolder folder;
+    ::mkdir(folder.file("ZORVANE.SCO").c_str(), 0755);  // a directory in its place
+    SysopResult r = showScoreTable(scoresIn(folder, false));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace zorvane::door

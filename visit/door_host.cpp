@@ -1,0 +1,223 @@
+// DoorHost: the host operations on a real (or scripted) line to the caller,
+// wired to the input, limits and output stages.
+#include "visit/door_host.h"
+
+#include <sys/prctl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace zorvane::door {
+
+namespace {
+
+std::mt19937 seededGenerator(const std::optional<uint32_t>& seed) {
+    if (seed) return std::mt19937(*seed);
+    std::random_device device;
+    return std::mt19937(device());
+}
+
+}  // namespace
+
+DoorHost::DoorHost(Connection& connection, Clock& clock, const DoorSettings& settings)
+    : connection_(connection),
+      clock_(clock),
+      output_(connection, settings.encoding, settings.ansi, settings.localTerminal),
+      limits_(clock.nowUs(), settings.idleTimeout, settings.minutesLeft),
+      pauseScale_(settings.pauseScale),
+      rng_(seededGenerator(settings.seed)),
+      node_(static_cast<int16_t>(settings.node)),
+      moduleDir_(settings.moduleDir) {
+    CurrentUser::setText(user_.realName, settings.realName);
+    CurrentUser::setText(user_.alias, settings.alias);
+    user_.userFlags = settings.ansi ? kUserFlagAnsi : 0;
+    system_.maxNodes = static_cast<int16_t>(settings.maxNodes);
+    CurrentUser::setText(system_.dataDirectory, settings.dataDir);
+}
+
+// --- waiting --------------------------------------------------------------
+
+void DoorHost::pump() {
+    if (output_.lost()) return;  // a dead line is never asked again
+    readBuffer_.clear();
+    if (connection_.readAvailable(readBuffer_) == ReadStatus::Closed) output_.markLost();
+    filterProbeReplies();
+    checkWindow();
+    if (readBuffer_.empty()) return;
+    limits_.keyArrived(clock_.nowUs());
+    if (window_.noticeUp()) {
+        // Under the too-small notice keys are the notice's: Enter plays on,
+        // the rest are dropped.
+        std::size_t enter = readBuffer_.find_first_of("\r\n");
+        if (enter == std::string::npos) return;
+        readBuffer_.erase(0, enter + 1);
+        actOnWindow(window_.playAnyway());
+    }
+    input_.feed(readBuffer_);
+}
+
+void DoorHost::checkEnds() {
+    if (signalPending() != 0) endVisit(EndReason::Signal);
+    if (output_.lost()) endVisit(EndReason::CarrierLost);
+    for (;;) {
+        switch (limits_.check(clock_.nowUs())) {
+            case VisitLimits::Due::Nothing:
+                return;
+            case VisitLimits::Due::TimeUp:
+                endVisit(EndReason::TimeUp);
+            case VisitLimits::Due::Inactivity:
+                endVisit(EndReason::Inactivity);
+            case VisitLimits::Due::TimeWarning:
+                output_.showNotice(kTimeWarning, false);
+                if (output_.lost()) checkEnds();
+                break;
+            case VisitLimits::Due::Bell:
+                output_.writeDirect("\a");
+                if (output_.lost()) checkEnds();
+                break;
+        }
+    }
+}
+
+void DoorHost::endVisit(EndReason reason) {
+    endReason_ = reason;
+    if (std::string notice = endNotice(reason, limits_.idleSeconds()); !notice.empty())
+        output_.showNotice(notice, true);
+    if (logSink) logSink(endLogLine(reason, limits_.idleSeconds(), signalPending()));
+    hostEndModule();
+}
+
+bool DoorHost::wait(int64_t timeoutUs, std::size_t returnAbove) {
+    output_.flush();
+    int64_t now = clock_.nowUs();
+    const int64_t deadline = timeoutUs < 0 ? std::numeric_limits<int64_t>::max() : now + timeoutUs;
+    for (;;) {
+        checkEnds();
+        if (input_.buffered() > returnAbove || probeSettled()) return true;
+        now = clock_.nowUs();
+        if (now >= deadline) return false;
+        int64_t limit = timeoutUs < 0 ? -1 : deadline - now;
+        // Wake for the next bell, warning, limit or probe deadline,
+        // whichever comes first.
+        if (int64_t at = nextDueUs(); at != std::numeric_limits<int64_t>::max()) {
+            int64_t untilDue = std::max<int64_t>(at - now, 0);
+            if (limit < 0 || untilDue < limit) limit = untilDue;
+        }
+        if (connection_.waitReadable(limit) || (probe_ && !probe_->done())) pump();
+    }
+}
+
+void DoorHost::intervalWait(uint32_t milliseconds) {
+    int64_t us =
+        static_cast<int64_t>(milliseconds) * pauseScale_ * 10;  // ms * percent / 100 * 1000
+    if (us <= 0) {
+        output_.flush();
+        return;
+    }
+    // Keys typed meanwhile are read into the buffer and stay there.
+    wait(us, std::numeric_limits<std::size_t>::max());
+}
+
+void DoorHost::giveIdleTime() {
+    input_.noteIdleCall();  // the module's ESC wait makes no idle calls
+    // The module would call again and again until a key came: one wait
+    // for the line does the same without waking. A bell, a warning or a
+    // limit of the visit still comes on time, from inside the wait.
+    if (!input_.anyWaiting()) wait(-1, 0);
+}
+
+// --- input ----------------------------------------------------------------
+
+int DoorHost::hostPollKey() {
+    if (signalPending() != 0) checkEnds();
+    if (!input_.hasLocalKey() && !escapeWaitServed()) {
+        pump();
+        if (input_.buffered() == 0 && !output_.lost()) waitAfterEmptyPoll();
+    }
+    const InputStep step = input_.next(clock_.nowUs(), !output_.lost());
+    switch (step.kind) {
+        case InputStep::Nothing:
+            if (output_.lost()) checkEnds();
+            ++emptyPolls_;
+            return 0;
+        case InputStep::Held:
+            // Wait for the rest of the sequence, or for the hold to end.
+            wait(step.value, input_.buffered());
+            return 0;
+        case InputStep::Key:
+            emptyPolls_ = 0;
+            if (hook_ != nullptr) hook_(hookContext_, static_cast<int16_t>(step.value));
+            return 0;
+        case InputStep::Byte:
+            break;
+    }
+    emptyPolls_ = 0;
+    return step.value;
+}
+
+bool DoorHost::escapeWaitServed() const {
+    return input_.inEscapeWait() && emptyPolls_ > 0 && emptyPolls_ < keys::kEscapePolls;
+}
+
+void DoorHost::waitAfterEmptyPoll() {
+    if (input_.inEscapeWait() && emptyPolls_ == 0) {
+        // As long as the whole budget would take: the rest of a cursor key
+        // split after its ESC still joins up when it arrives within it.
+        wait(kEscapeWaitUs, 0);
+        return;
+    }
+    wait(emptyPolls_ >= kHogThreshold ? -1 : kPollWaitUs, 0);
+}
+
+int DoorHost::hostWaitKeyFrom(const char* keys) {
+    auto wanted = [keys](int ch) { return ch != 0 && std::strchr(keys, ch) != nullptr; };
+    for (;;) {
+        while (std::optional<int> ch = input_.nextPlainByte())
+            if (wanted(*ch)) return *ch;
+        wait(-1, 0);
+    }
+}
+
+void DoorHost::hostInstallHandler(int kind, KeyHandler handler, void* context) {
+    if (kind != kKeyHandlerKind) return;
+    hook_ = handler;
+    hookContext_ = context;
+}
+
+// --- services -------------------------------------------------------------
+
+void DoorHost::hostInterrupt(int number, Registers& regs) {
+    dispatchInterrupt(*this, number, regs);
+}
+
+void DoorHost::hostLogLine(int /*level*/, std::string_view line) {
+    if (logSink) logSink(line);
+}
+
+int DoorHost::hostReadIniValue(const char* file, const char* key, char* buffer, int maxLength) {
+    std::optional<std::string> value = iniFiles_.value(file, key);
+    std::size_t n = value ? std::min<std::size_t>(value->size(), std::max(maxLength, 0)) : 0;
+    if (n > 0) std::memcpy(buffer, value->data(), n);
+    buffer[n] = '\0';
+    return value ? 1 : 0;
+}
+
+int DoorHost::hostRand() {
+    return static_cast<int>(rng_() & 0x7FFFFFFF);
+}
+
+const char* DoorHost::hostGetEnv(const char* name) {
+    return std::getenv(name);
+}
+
+void DoorHost::hostSetWindowTitle(const char* title) {
+    // The kernel keeps 15 characters of a process name.
+    char name[16] = {};
+    for (std::size_t i = 0; i < sizeof name - 1 && title[i] != '\0'; ++i) name[i] = title[i];
+    ::prctl(PR_SET_NAME, name, 0, 0, 0);
+    output_.setWindowTitle(title);
+}
+
+}  // namespace zorvane::door

@@ -1,0 +1,81 @@
+// The door host's side of the caller's terminal: the probe's replies taken
+// out of the input, its wait, and the window's resizes acted on.
+#include <algorithm>
+#include <limits>
+
+#include "visit/door_host.h"
+
+namespace zorvane::door {
+
+void DoorHost::filterProbeReplies() {
+    if (!probe_ || probe_->done()) return;
+    keys_.clear();
+    probe_->feed(readBuffer_, clock_.nowUs(), keys_);
+    readBuffer_.swap(keys_);
+}
+
+void DoorHost::checkWindow() {
+    std::optional<TerminalSize> report = windowReport();
+    if (report) {
+        lastSizeFrom_ = reportSource;
+        probeSizeTaken_ = true;  // the line's own reports win over the probe's
+    } else if (!probeSizeTaken_ && probe_ && probe_->size()) {
+        probeSizeTaken_ = true;
+        report = probe_->size();
+        lastSizeFrom_ = SizeSource::Probe;
+    }
+    if (!report) return;
+    lastSize_ = report;
+    if (watching_) actOnWindow(window_.resized(*report));
+}
+
+void DoorHost::actOnWindow(WindowAction action) {
+    switch (action) {
+        case WindowAction::None:
+            return;
+        case WindowAction::ShowNotice:
+            output_.holdForNotice(roomNotice(*window_.size()));
+            return;
+        case WindowAction::Repaint:
+            output_.repaint();
+            return;
+    }
+}
+
+bool DoorHost::watchWindow(std::optional<TerminalSize> size) {
+    // A plain-text caller's screen cannot be drawn again.
+    if (!output_.writer().ansi()) return false;
+    window_.start(std::nullopt);
+    watching_ = true;
+    if (size) actOnWindow(window_.resized(*size));
+    return true;
+}
+
+bool DoorHost::probeTerminal(bool askCharset, bool askSize, const std::function<bool()>& decided) {
+    if (!askCharset && !askSize) return true;
+    probe_.emplace(askCharset, askSize, clock_.nowUs());
+    try {
+        output_.writeDirect(TerminalProbe::request(askCharset, askSize));
+        if (!askCharset) return true;
+        probeDecided_ = &decided;
+        while (!probeSettled()) wait(-1, std::numeric_limits<std::size_t>::max());
+    } catch (const ModuleEnded&) {
+        probeDecided_ = nullptr;
+        return false;
+    }
+    probeDecided_ = nullptr;
+    return true;
+}
+
+bool DoorHost::probeSettled() const {
+    return probeDecided_ != nullptr &&
+           (probe_->verdict() != ProbeVerdict::Pending || (*probeDecided_ && (*probeDecided_)()));
+}
+
+int64_t DoorHost::nextDueUs() const {
+    int64_t at = limits_.nextDueUs();
+    if (probe_ && !probe_->done()) at = std::min(at, probe_->nextDeadlineUs());
+    return at;
+}
+
+}  // namespace zorvane::door

@@ -1,0 +1,117 @@
+// The output stage: the screen writer's bytes and the few that bypass it.
+#include "visit/door_output.h"
+
+#include <string>
+
+#include "host/screen_model.h"
+
+namespace zorvane::door {
+
+namespace {
+
+// The title as an xterm window-title sequence. Only printable ASCII goes in:
+// a control byte would end the sequence early and let the text speak to
+// the terminal itself.
+std::string titleSequence(std::string_view title) {
+    std::string out = "\x1b]2;";
+    for (char c : title) {
+        auto b = static_cast<unsigned char>(c);
+        out.push_back(b >= 0x20 && b < 0x7F ? c : '?');
+    }
+    out.push_back('\a');
+    return out;
+}
+
+}  // namespace
+
+DoorOutput::DoorOutput(Connection& line, Encoding encoding, bool ansi, bool localTerminal)
+    : line_(line), writer_(encoding, ansi), localTerminal_(localTerminal) {}
+
+void DoorOutput::put(uint8_t ch) {
+    writer_.put(ch);
+    dirty_ = true;
+}
+
+void DoorOutput::write(std::string_view text) {
+    for (char c : text) writer_.put(static_cast<uint8_t>(c));
+    dirty_ = true;
+}
+
+void DoorOutput::setColour(uint8_t attr) {
+    writer_.setColour(attr);
+    dirty_ = true;
+}
+
+void DoorOutput::gotoXY(int x, int y) {
+    writer_.gotoXY(x, y);
+    dirty_ = true;
+}
+
+void DoorOutput::clearToEol() {
+    writer_.clearToEol();
+    dirty_ = true;
+}
+
+void DoorOutput::send(std::string_view bytes) {
+    if (lost_ || bytes.empty()) return;
+    if (!line_.writeAll(bytes)) lost_ = true;
+}
+
+void DoorOutput::flush() {
+    if (!dirty_ || held_) return;
+    dirty_ = false;
+    send(writer_.render());
+}
+
+void DoorOutput::finish() {
+    dirty_ = false;
+    send(writer_.release());
+}
+
+void DoorOutput::writeDirect(std::string_view bytes) {
+    flush();
+    send(bytes);
+}
+
+void DoorOutput::showNotice(std::string_view text, bool last) {
+    // The last notice of a visit is shown even over the too-small notice:
+    // the caller must see why the line goes quiet.
+    if (last && held_) repaint();
+    const ScreenModel& shown = writer_.model();
+    const int x = shown.cursorX(), y = shown.cursorY();
+    const uint8_t colour = shown.colour();
+    writer_.gotoXY(1, ScreenModel::kRows);
+    writer_.setColour(0x07);
+    writer_.clearToEol();
+    for (char c : text) writer_.put(static_cast<uint8_t>(c));
+    // The visit goes on under a warning: the module's output continues
+    // where it left off. After the last one the cursor stays below it.
+    if (!last) {
+        writer_.gotoXY(x, y);
+        writer_.setColour(colour);
+    }
+    dirty_ = true;
+    flush();
+}
+
+void DoorOutput::setWindowTitle(std::string_view title) {
+    if (localTerminal_) writeDirect(titleSequence(title));
+}
+
+void DoorOutput::holdForNotice(std::string_view notice) {
+    flush();
+    held_ = true;
+    writer_.invalidate();
+    // Clear and home (ANSI.SYS knows both): the notice stands alone.
+    send("\x1b[2J\x1b[H");
+    send(notice);
+}
+
+void DoorOutput::repaint() {
+    held_ = false;
+    writer_.invalidate();
+    dirty_ = true;
+    flush();
+}
+
+}  // namespace zorvane::door

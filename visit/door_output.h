@@ -1,0 +1,67 @@
+// The door host's output stage: the module's drawing goes into the screen
+// writer, and out to the caller in one write per screen, when the host is
+// about to wait. Also the bottom-row notices, the bell and the window
+// title, which go around the module's cursor and colour.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "line/connection.h"
+#include "line/encoding.h"
+#include "visit/screen_writer.h"
+
+namespace zorvane::door {
+
+class DoorOutput {
+  public:
+    // localTerminal: the caller sits at this very terminal, so the window
+    // title may be set.
+    DoorOutput(Connection& line, Encoding encoding, bool ansi, bool localTerminal);
+
+    void put(uint8_t ch);
+    void write(std::string_view text);
+    void setColour(uint8_t attr);
+    void gotoXY(int x, int y);
+    void clearToEol();
+
+    // Brings the caller's screen up to date: one write.
+    void flush();
+    // The last flush of a visit: the screen, then the terminal's own colours.
+    void finish();
+    // Bytes that are no drawing (a bell, a plain notice), after a flush.
+    void writeDirect(std::string_view bytes);
+    // One line on the bottom row; unless it is the last of the visit, the
+    // module's cursor and colour are put back.
+    void showNotice(std::string_view text, bool last);
+    // The window title, on the local terminal only.
+    void setWindowTitle(std::string_view title);
+
+    // The caller's window became too small: the screen is cleared for the
+    // notice, and the module's drawing is held back (kept in the writer's
+    // model) until repaint().
+    void holdForNotice(std::string_view notice);
+    // The whole screen again, from the model: after a resize, or when the
+    // notice goes.
+    void repaint();
+    bool held() const { return held_; }
+    void setEncoding(Encoding encoding) { writer_.setEncoding(encoding); }
+
+    // The line is gone (a failed write, or the reading side saw a hang-up):
+    // nothing is written to it any more.
+    bool lost() const { return lost_; }
+    void markLost() { lost_ = true; }
+    const ScreenWriter& writer() const { return writer_; }
+
+  private:
+    void send(std::string_view bytes);
+
+    Connection& line_;
+    ScreenWriter writer_;
+    bool localTerminal_;
+    bool dirty_ = false;
+    bool lost_ = false;
+    bool held_ = false;
+};
+
+}  // namespace zorvane::door

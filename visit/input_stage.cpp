@@ -1,0 +1,60 @@
+// Turning buffered bytes into the module's keys, one poll at a time.
+#include "visit/input_stage.h"
+
+#include "visit/key_recognizer.h"
+
+namespace zorvane::door {
+
+void InputStage::feed(std::string_view bytes) {
+    bytes_.append(bytes);
+    if (bytes_.size() > kMaxBuffered) bytes_.resize(kMaxBuffered);
+}
+
+int InputStage::takeByte() {
+    int ch = static_cast<unsigned char>(bytes_.front());
+    bytes_.erase(0, 1);
+    return ch;
+}
+
+InputStep InputStage::next(int64_t nowUs, bool moreMayCome) {
+    if (hasLocalKey()) {
+        gaveEscape_ = false;
+        return {InputStep::Byte, typeAhead_.take()};
+    }
+    if (bytes_.empty()) return {};
+    if (bytes_.front() == '\x1b') {
+        if (RecognizedKey key = recognizeExtendedKey(bytes_); key.length > 0) {
+            bytes_.erase(0, key.length);
+            prefixSinceUs_ = -1;
+            gaveEscape_ = false;
+            return {InputStep::Key, key.code};
+        }
+        // A lone ESC goes to the module at once: its own 1000-poll wait
+        // (about 60 ms) already covers an arrow key split after the ESC, and
+        // holding it too would make a plain Escape twice as slow. Only a
+        // longer start (ESC O, ESC [ 3) is held for the rest.
+        if (moreMayCome && !gaveEscape_ && bytes_.size() >= 2 && isExtendedKeyPrefix(bytes_)) {
+            if (prefixSinceUs_ < 0) prefixSinceUs_ = nowUs;
+            if (int64_t held = nowUs - prefixSinceUs_; held < kPrefixHoldUs)
+                return {InputStep::Held, static_cast<int>(kPrefixHoldUs - held)};
+        }
+        prefixSinceUs_ = -1;
+    }
+    int ch = takeByte();
+    gaveEscape_ = ch == 0x1B;
+    return {InputStep::Byte, ch};
+}
+
+std::optional<int> InputStage::nextPlainByte() {
+    if (hasLocalKey()) return typeAhead_.take();
+    while (!bytes_.empty()) {
+        if (RecognizedKey key = recognizeExtendedKey(bytes_); key.length > 0) {
+            bytes_.erase(0, key.length);
+            continue;
+        }
+        return takeByte();
+    }
+    return std::nullopt;
+}
+
+}  // namespace zorvane::door
