@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/caller_name.h"
 #include "setup/drop_file.h"
 
 namespace {
 
 void checkName(const std::string& name) {
-    if (name.empty() || name.size() > zorvane::door::kDropNameMax) __builtin_trap();
+    if (name.empty() || name.size() > zorvane::kCallerNameMax) __builtin_trap();
     for (char ch : name) {
         const auto byte = static_cast<unsigned char>(ch);
         if (byte < 0x20 || byte == 0x7F) __builtin_trap();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "host/caller_name.h"
 #include "line/connect_back.h"
 
 namespace zorvane::door {
@@ -15,28 +16,6 @@ namespace {
 constexpr int kLastNode = 32767;  // nodeNumber is 16-bit
 // The BBS opened the port just before it started the door.
 constexpr int kConnectTimeoutMs = 10000;
-
-// As the drop-file reader does with its names: what reaches the score table
-// and the screen carries no control byte and no outer blanks, and fits a
-// 36-byte field.
-std::string fitName(std::string_view raw) {
-    std::string name;
-    for (char ch : raw) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte == '\t')
-            name += ' ';
-        else if (byte >= 0x20 && byte != 0x7F)
-            name += ch;
-    }
-    auto trim = [&name] {
-        name.erase(name.find_last_not_of(' ') + 1);
-        name.erase(0, name.find_first_not_of(' '));
-    };
-    trim();
-    if (name.size() > kDropNameMax) name.resize(kDropNameMax);
-    trim();
-    return name;
-}
 
 }  // namespace
 
@@ -51,16 +30,16 @@ CallerSetup mergeCaller(const Options& options, const DropFile* drop, const Logi
     DoorSettings& s = out.settings;
     // A --user that cleans down to nothing (a BBS placeholder left empty, a
     // name of control bytes) would put a nameless line in the score table.
-    const std::string user = options.user ? fitName(*options.user) : "";
+    const std::string user = options.user ? cleanName(*options.user) : "";
     if (!user.empty())
         s.realName = user;
     else if (drop != nullptr)
         s.realName = drop->realName;
     else
-        s.realName = fitName(loginName());
+        s.realName = cleanName(loginName());
 
     if (options.aliasGiven)
-        s.alias = fitName(options.alias);
+        s.alias = cleanName(options.alias);
     else if (drop != nullptr)
         s.alias = drop->alias;
 

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <vector>
 
+#include "host/caller_name.h"
+
 namespace zorvane::door {
 
 namespace {
@@ -51,22 +53,6 @@ char lower(char c) {
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [](char x, char y) { return lower(x) == lower(y); });
-}
-
-// A name is shown on the caller's screen and stored in the score table: no
-// control byte may ride along in it, and it must fit its field.
-std::string cleanName(std::string_view raw) {
-    std::string name;
-    for (char ch : raw) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte == '\t')
-            name += ' ';
-        else if (byte >= 0x20 && byte != 0x7F)
-            name += ch;
-    }
-    name = std::string(trim(name));
-    if (name.size() > kDropNameMax) name.resize(kDropNameMax);
-    return std::string(trim(name));
 }
 
 // "COMn:" (the colon is optional in DORINFO's "COMn").

@@ -8,13 +8,10 @@
 
 namespace zorvane::door {
 
-// Longest name kept: names go into 36-byte fields with their NUL.
-inline constexpr std::size_t kDropNameMax = 35;
-
 struct DropFile {
     std::string format;  // "DOOR32.SYS", "DOOR.SYS", "DORINFO"
-    // Never both empty; when the file holds only one, both carry it. Control
-    // bytes are dropped, and each is cut to kDropNameMax.
+    // Never both empty; when the file holds only one, both carry it. Each
+    // is cleaned as every caller's name is (host/caller_name.h).
     std::string realName, alias;
     bool ansi = true;
     std::optional<int> node;

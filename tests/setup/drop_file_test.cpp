@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/caller_name.h"
+
 namespace zorvane::door {
 namespace {
 
@@ -194,7 +196,7 @@ TEST(DropFileParse, FieldsAsTable) {
     } cases[] = {
         {"long name cut, next line intact", parseDoor32Sys,
          lines({{1, "2"}, {2, "4"}, {6, longName}, {7, "Al"}, {9, "12"}}, 11),
-         std::string(kDropNameMax, 'N'), "Al", true, 12},
+         std::string(kCallerNameMax, 'N'), "Al", true, 12},
         {"control bytes dropped from names",
          parseDoor32Sys,
          lines({{1, "2"}, {2, "4"}, {6, "Eve\x1b[2J\x07"}, {7, "\x1b[31mRed\x7f"}}, 11),
@@ -312,8 +314,8 @@ TEST(DropFileParse, EveryTruncationIsHandled) {
                 continue;
             }
             EXPECT_FALSE(drop->realName.empty()) << f.path << " cut at " << n;
-            EXPECT_LE(drop->realName.size(), kDropNameMax) << f.path << " cut at " << n;
-            EXPECT_LE(drop->alias.size(), kDropNameMax) << f.path << " cut at " << n;
+            EXPECT_LE(drop->realName.size(), kCallerNameMax) << f.path << " cut at " << n;
+            EXPECT_LE(drop->alias.size(), kCallerNameMax) << f.path << " cut at " << n;
         }
     }
 }
