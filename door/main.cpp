@@ -19,6 +19,7 @@
 
 #include "door/options.h"
 #include "files/activity_log.h"
+#include "files/file_names.h"
 #include "files/node_activity.h"
 #include "game/module.h"
 #include "host/version.h"
@@ -116,7 +117,7 @@ int runDoor(const Options& options, int argc, char** argv) {
     TerminalMode terminal;
     if (!socket && ::isatty(STDIN_FILENO)) terminal.enterRaw(STDIN_FILENO);
 
-    ActivityLog log(options.logFile.value_or(options.moduleDir + "ZORVANE.LOG"), settings.node,
+    ActivityLog log(options.logFile.value_or(activityLogPath(options.moduleDir)), settings.node,
                     options.logFile ? Links::Follow : Links::Refuse);
     // The caller is told too, by the game; the sysop reads it here.
     if (std::optional<std::string> fault = iniFault(options.moduleDir)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_names.h"
 #include "host/shared_file.h"
 #include "host/version.h"
 
@@ -32,7 +33,7 @@ void reportOnce(Host& host, const std::string& path, int error) {
 }  // namespace
 
 int writeNodeActivity(Host& host, const char* text) {
-    std::string path = std::string(host.moduleDirectory()) + "VOROVU.ON";
+    std::string path = nodeActivityPath(host.moduleDirectory());
 
     if (isOs2Present(host) && host.hostGetEnv("OS2DOING") != nullptr) {
         // A text that opens with the word 0xFFFE keeps it in the file only.

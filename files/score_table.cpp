@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/file_names.h"
 #include "host/shared_file.h"
 #include "host/version.h"
 
@@ -116,11 +117,11 @@ std::string_view scoreName(const CurrentUser& user, bool aliasMode) {
 }
 
 std::string scoreFilePath(const Host& host) {
-    return dataDirectory(host) + "ZORVANE.SCO";
+    return scoreFilePath(dataDirectory(host));
 }
 
 std::string scoreLockPath(const Host& host) {
-    return dataDirectory(host) + "ZORVANE.LCK";
+    return scoreLockPath(dataDirectory(host));
 }
 
 int saveScoreTable(const std::string& path, const ScoreTable& table, bool* inPlace,

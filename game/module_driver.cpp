@@ -1,6 +1,7 @@
 // Start-up in its fixed order, and the two early exits.
 #include <string>
 
+#include "files/file_names.h"
 #include "files/node_activity.h"
 #include "game/machine_screen.h"
 #include "game/module.h"
@@ -57,7 +58,7 @@ void moduleMain(Module& m, int /*argc*/, char** /*argv*/) {
 
     // The directory is a prefix exactly as the host gives it; a string has
     // room for any directory, where the old 80-byte buffer had not.
-    std::string iniPath = std::string(host.moduleDirectory()) + "ZORVANE.INI";
+    std::string iniPath = settingsPath(host.moduleDirectory());
     // A FIFO or a directory there is no configuration either, and a FIFO
     // would hold the reads up.
     if (!isRegularFile(iniPath)) missingFileExit(host, iniPath);

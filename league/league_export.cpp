@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "files/file_names.h"
 #include "host/shared_file.h"
 #include "league/bso_outbound.h"
 #include "league/league_commands.h"
@@ -18,7 +19,7 @@ namespace zorvane {
 namespace {
 
 bool readOwnScores(const std::string& dataDirectory, ScoreTable& scores, std::string& error) {
-    std::string path = dataDirectory + "ZORVANE.SCO";
+    std::string path = scoreFilePath(dataDirectory);
     std::vector<uint8_t> bytes;
     int result = readWholeFile(path, bytes, ScoreTable::kFileSize);
     // No game played yet: nothing of ours to send, but the hub's table
@@ -40,7 +41,7 @@ bool readOwnScores(const std::string& dataDirectory, ScoreTable& scores, std::st
 // gap, which the receiver does not mind.
 bool preparePacket(const LeagueRun& run, LeaguePacket& packet, std::string& error) {
     const LeagueSettings& s = run.settings;
-    FileLock lock(run.dataDirectory + "ZORVANE.LCK");
+    FileLock lock(scoreLockPath(run.dataDirectory));
     LeagueTable table;
     ScoreTable scores;
     if (!lockedForLeague(lock, run.dataDirectory, error) ||

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "files/file_names.h"
 #include "host/shared_file.h"
 #include "league/league_commands.h"
 #include "league/league_merge.h"
@@ -126,7 +127,7 @@ void settle(const LeagueRun& run, const std::string& inbound, const std::string&
 
 int importLeague(const LeagueRun& run, std::string& error) {
     const LeagueSettings& s = run.settings;
-    FileLock lock(run.dataDirectory + "ZORVANE.LCK");
+    FileLock lock(scoreLockPath(run.dataDirectory));
     LeagueTable table;
     if (!lockedForLeague(lock, run.dataDirectory, error) ||
         !openLeagueTable(run.dataDirectory, s, table, error))

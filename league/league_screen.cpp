@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/file_names.h"
 #include "files/score_screen.h"
 #include "files/score_table.h"
 #include "host/shared_file.h"

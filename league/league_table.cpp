@@ -61,14 +61,6 @@ bool parseLeagueTable(std::string_view text, LeagueTable& table) {
     return true;
 }
 
-std::string leagueTablePath(const std::string& dataDirectory) {
-    return dataDirectory + "ZORVANE.LEA";
-}
-
-std::string leagueSettingsPath(const std::string& moduleDirectory) {
-    return moduleDirectory + "LEAGUE.INI";
-}
-
 int loadLeagueTable(const std::string& path, LeagueTable& table) {
     std::vector<uint8_t> bytes;
     // One byte past the limit tells a file that is too large from one that

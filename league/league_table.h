@@ -35,11 +35,6 @@ std::string serialiseLeagueTable(const LeagueTable& table);
 // False when the text is not a whole table of ours.
 bool parseLeagueTable(std::string_view text, LeagueTable& table);
 
-std::string leagueTablePath(const std::string& dataDirectory);
-// The settings file whose presence sets a league up: LEAGUE.INI in the
-// module directory.
-std::string leagueSettingsPath(const std::string& moduleDirectory);
-
 // Loads path: 0 with the table, ENOENT when there is none yet, EBADMSG for
 // a file that is not a table (it is then never overwritten), or the errno.
 int loadLeagueTable(const std::string& path, LeagueTable& table);

@@ -4,13 +4,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/file_names.h"
 #include "host/shared_file.h"
 
 namespace zorvane {
 
 bool lockedForLeague(const FileLock& lock, const std::string& dataDirectory, std::string& error) {
     if (lock.held()) return true;
-    error = "cannot lock " + dataDirectory + "ZORVANE.LCK (" + sharedFileError(lock.error()) +
+    error = "cannot lock " + scoreLockPath(dataDirectory) + " (" + sharedFileError(lock.error()) +
             "); nothing was done";
     return false;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "files/file_names.h"
 #include "host/shared_file.h"
 
 namespace zorvane::door {
@@ -38,10 +39,6 @@ int tryLock(const std::string& path, int& errnoOut) {
 }
 
 }  // namespace
-
-std::string nodeLockPath(const std::string& dir, int node) {
-    return dir + "ZORVANE.N" + std::to_string(node) + ".LCK";
-}
 
 std::optional<NodeClaim> NodeClaim::claimLowest(const std::string& dir, int maxNodes,
                                                 std::string& error, Failure* why) {

@@ -36,7 +36,4 @@ class NodeClaim {
     int fd_;
 };
 
-// dir (ending in '/') + "ZORVANE.N<node>.LCK".
-std::string nodeLockPath(const std::string& dir, int node);
-
 }  // namespace zorvane::door

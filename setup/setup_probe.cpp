@@ -9,10 +9,12 @@
 
 #include <cstring>
 
+#include "files/file_names.h"
+
 namespace zorvane::door {
 
 std::optional<std::string> iniFault(const std::string& moduleDir) {
-    const std::string path = moduleDir + "ZORVANE.INI";
+    const std::string path = settingsPath(moduleDir);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return "cannot read " + path + ": " + std::strerror(errno);
     struct stat st {};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/file_names.h"
 #include "files/ini_reader.h"
 #include "files/machine_config.h"
 #include "files/score_table.h"
@@ -88,7 +89,7 @@ void checkKey(Report& report, const std::string& path, const char* key, bool fla
 }
 
 void checkIni(Report& report, const std::string& moduleDir) {
-    const std::string path = moduleDir + "ZORVANE.INI";
+    const std::string path = settingsPath(moduleDir);
     report.line("Settings " + path);
     if (std::optional<std::string> fault = iniFault(moduleDir)) {
         report.fault(*fault + " (callers are told the sysop installed it wrong)");
@@ -114,7 +115,7 @@ void checkDirectory(Report& report, const char* what, const std::string& dir) {
 }
 
 void checkScores(Report& report, const std::string& dataDir) {
-    const std::string path = dataDir + "ZORVANE.SCO";
+    const std::string path = scoreFilePath(dataDir);
     std::vector<uint8_t> bytes;
     const int error = readWholeFile(path, bytes, ScoreTable::kFileSize);
     if (error == ENOENT)

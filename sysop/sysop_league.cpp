@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/activity_log.h"
+#include "files/file_names.h"
 #include "files/ini_reader.h"
 #include "host/shared_file.h"
 #include "host/version.h"
@@ -53,7 +54,7 @@ SysopResult runLeague(const Options& options, int (*work)(const LeagueRun&, std:
         return result;
     }
     run.dataDirectory = options.dataDir.value_or(options.moduleDir);
-    ActivityLog log(options.logFile.value_or(options.moduleDir + "ZORVANE.LOG"), kNoNode);
+    ActivityLog log(options.logFile.value_or(activityLogPath(options.moduleDir)), kNoNode);
     const std::string product = std::string("Zorvane ") + kVersion + " : ";
     run.log = [&](std::string_view line) {
         log.write(product + std::string(line));

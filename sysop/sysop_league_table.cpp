@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/file_names.h"
 #include "league/league_table.h"
 #include "sysop/sysop_commands.h"
 #include "sysop/sysop_text.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/file_names.h"
 #include "files/score_table.h"
 #include "host/shared_file.h"
 #include "sysop/sysop_commands.h"
@@ -22,13 +23,13 @@ SysopResult failure(std::string message) {
 
 SysopResult resetScoreTable(const Options& options) {
     const std::string dir = options.dataDir.value_or(options.moduleDir);
-    const std::string path = dir + "ZORVANE.SCO";
-    const std::string backup = path + ".bak";
-    FileLock lock(dir + "ZORVANE.LCK");
+    const std::string path = scoreFilePath(dir);
+    const std::string backup = scoreBackupPath(dir);
+    FileLock lock(scoreLockPath(dir));
     // A node holds the lock only for a rewrite; one that keeps it past the
     // lock's bound is stuck, and the table is left to it.
     if (!lock.held())
-        return failure("cannot lock " + dir + "ZORVANE.LCK (" + std::strerror(lock.error()) +
+        return failure("cannot lock " + scoreLockPath(dir) + " (" + std::strerror(lock.error()) +
                        "); nothing is changed");
     removeStaleTemporaries(path);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/file_names.h"
 #include "files/score_table.h"
 #include "host/shared_file.h"
 #include "sysop/sysop_commands.h"
@@ -39,7 +40,7 @@ std::string asJson(const ScoreTable& table) {
 }  // namespace
 
 SysopResult showScoreTable(const Options& options) {
-    const std::string path = options.dataDir.value_or(options.moduleDir) + "ZORVANE.SCO";
+    const std::string path = scoreFilePath(options.dataDir.value_or(options.moduleDir));
     SysopResult result;
     std::vector<uint8_t> bytes;
     ScoreTable table;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/file_names.h"
 #include "host/shared_file.h"
 #include "setup/node_claim.h"
 #include "sysop/sysop_commands.h"
@@ -70,7 +71,7 @@ std::string asJson(const std::vector<Slot>& slots) {
 }  // namespace
 
 SysopResult showNodesInPlay(const Options& options) {
-    const std::string path = options.moduleDir + "VOROVU.ON";
+    const std::string path = nodeActivityPath(options.moduleDir);
     SysopResult result;
     std::vector<uint8_t> bytes;
     const int error = readWholeFile(path, bytes, kMaxBytes);

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/file_names.h"
 #include "league/league_table.h"
 #include "tests/e2e/pty_harness.h"
 

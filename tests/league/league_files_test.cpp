@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_names.h"
 #include "files/score_table.h"
 #include "league/bso_outbound.h"
 #include "league/league_commands.h"

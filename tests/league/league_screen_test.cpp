@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/file_names.h"
 #include "game/machine_screen.h"
 #include "league/league_table.h"
 #include "tests/files/temp_folder.h"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/file_names.h"
 #include "tests/files/temp_folder.h"
 
 namespace zorvane::door {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "files/file_names.h"
 #include "league/league_table.h"
 #include "sysop/sysop_commands.h"
 #include "tests/files/temp_folder.h"

@@ -1,0 +1,30 @@
+// The door's files, each name spelled here once. A directory given ends in
+// '/' (as the options and the BBS's records give it), so a path is the
+// directory and the name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zorvane {
+
+// In the module directory: the sysop's settings, the nodes' activity
+// slots, the activity log, and the league settings (whose presence sets a
+// league up).
+std::string settingsPath(std::string_view moduleDirectory);
+std::string nodeActivityPath(std::string_view moduleDirectory);
+std::string activityLogPath(std::string_view moduleDirectory);
+std::string leagueSettingsPath(std::string_view moduleDirectory);
+
+// In the data directory: the high-score table, the lock that every reader
+// and writer of the directory's tables holds, the league table, and the
+// copy --reset-scores keeps.
+std::string scoreFilePath(std::string_view dataDirectory);
+std::string scoreLockPath(std::string_view dataDirectory);
+std::string leagueTablePath(std::string_view dataDirectory);
+std::string scoreBackupPath(std::string_view dataDirectory);
+
+// Node n's lock for --node auto, in the module directory.
+std::string nodeLockPath(std::string_view moduleDirectory, int node);
+
+}  // namespace zorvane
