@@ -30,7 +30,6 @@
 #include "setup/node_claim.h"
 #include "setup/setup_probe.h"
 #include "setup/terminal_setup.h"
-#include "setup/version.h"
 #include "sysop/sysop_commands.h"
 #include "visit/clock.h"
 #include "visit/door_host.h"
@@ -122,7 +121,7 @@ int runDoor(const Options& options, int argc, char** argv) {
     // The caller is told too, by the game; the sysop reads it here.
     if (std::optional<std::string> fault = iniFault(options.moduleDir)) {
         std::fprintf(stderr, "zorvane: %s\n", fault->c_str());
-        log.write(std::string("Zorvane ") + kVersion + " : " + *fault);
+        log.write(std::string(kLogPrefix) + *fault);
     }
     MonotonicClock clock;
     FdConnection fdLine(inFd, outFd, signalWakeFd());
@@ -159,13 +158,13 @@ int runDoor(const Options& options, int argc, char** argv) {
         host.finish();
         terminal.restore();
         completeTerminal(host, asked, callerTerminal);
-        log.write(std::string("Zorvane ") + kVersion + " : " + terminalLogText(callerTerminal));
+        log.write(std::string(kLogPrefix) + terminalLogText(callerTerminal));
         std::fprintf(stderr, "zorvane: %s\n", e.what());
         return 1;
     }
     terminal.restore();
     completeTerminal(host, asked, callerTerminal);
-    log.write(std::string("Zorvane ") + kVersion + " : " + terminalLogText(callerTerminal));
+    log.write(std::string(kLogPrefix) + terminalLogText(callerTerminal));
     if (host.endReason() == EndReason::Signal) reraise(pendingSignal());
     return 0;
 }
@@ -180,7 +179,7 @@ int main(int argc, char** argv) {
             std::fputs(usageText(), stdout);
             return 0;
         case ParseOutcome::Version:
-            std::printf("%s\n", versionText());
+            std::printf("%s\n", kVersionText);
             return 0;
         case ParseOutcome::UsageError:
             std::fprintf(stderr, "zorvane: %s\nTry 'zorvane --help' for the options.\n",

@@ -23,7 +23,7 @@ bool mayWrite(Host& host, const FileLock& lock, const char* consequence) {
     if (lock.held()) return true;
     const int error = lock.error();
     if (error != ETIMEDOUT && error != ELOOP && error != EINVAL && error != EISDIR) return true;
-    host.hostLog(0, "Zorvane %s : Cannot lock %s (%s), %s", kVersion, scoreLockPath(host).c_str(),
+    host.hostLog(0, "%sCannot lock %s (%s), %s", kLogPrefix, scoreLockPath(host).c_str(),
                  sharedFileError(error), consequence);
     return false;
 }
@@ -66,13 +66,13 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
                 saveScoreTable(path, table, lock.held() ? &inPlace : nullptr, DirectorySync::Later);
             renamed = error == 0;
             if (error != 0)
-                host.hostLog(0, "Zorvane %s : Cannot rewrite %s (%s), the new score is not saved",
-                             kVersion, path.c_str(), sharedFileError(error));
+                host.hostLog(0, "%sCannot rewrite %s (%s), the new score is not saved", kLogPrefix,
+                             path.c_str(), sharedFileError(error));
             else if (inPlace)
                 host.hostLog(0,
-                             "Zorvane %s : %s rewritten in place: its directory takes no new "
+                             "%s%s rewritten in place: its directory takes no new "
                              "file, so the atomic replace was not possible",
-                             kVersion, path.c_str());
+                             kLogPrefix, path.c_str());
         }
     }
     // The rename made durable once the next node has the lock.

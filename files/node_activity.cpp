@@ -26,8 +26,8 @@ constexpr int kAttempts = 10;
 void reportOnce(Host& host, const std::string& path, int error) {
     static std::set<std::string> reported;
     if (!reported.insert(path).second) return;
-    host.hostLog(0, "Zorvane %s : Cannot write node %d's slot in %s (%s)", kVersion,
-                 host.nodeNumber(), path.c_str(), sharedFileError(error));
+    host.hostLog(0, "%sCannot write node %d's slot in %s (%s)", kLogPrefix, host.nodeNumber(),
+                 path.c_str(), sharedFileError(error));
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ LoadedTable loadScoreFile(Host& host, const std::string& path, bool mayCreate) {
         int created = createAtomically(path, image.data(), image.size());
         if (created == 0) return {table, true, true};
         if (created != EEXIST) {
-            host.hostLog(0, "Zorvane %s : Cannot create %s (%s), the scores are not saved",
-                         kVersion, path.c_str(), sharedFileError(created));
+            host.hostLog(0, "%sCannot create %s (%s), the scores are not saved", kLogPrefix,
+                         path.c_str(), sharedFileError(created));
             return {table, false};
         }
         // Another program made it in the meantime: that one is the table.
@@ -91,8 +91,8 @@ LoadedTable loadScoreFile(Host& host, const std::string& path, bool mayCreate) {
         ScoreFileBytes image = serialiseScoreTable(table);
         return {table, true, std::equal(bytes.begin(), bytes.end(), image.begin(), image.end())};
     }
-    host.hostLog(0, "Zorvane %s : Cannot read %s (%s), the file is left as it is", kVersion,
-                 path.c_str(), sharedFileError(error));
+    host.hostLog(0, "%sCannot read %s (%s), the file is left as it is", kLogPrefix, path.c_str(),
+                 sharedFileError(error));
     return {defaultScoreTable(), false};
 }
 

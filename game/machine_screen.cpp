@@ -81,7 +81,7 @@ void unhighlight(Host& host, int16_t item) {
     // The caller has gone: a slot left saying "Using Zorvane" would show a
     // ghost to every program that reads who is online.
     writeNodeActivity(host, "");
-    host.hostLog(0, "Zorvane %s : caller left with Escape", kVersion);
+    host.hostLog(0, "%scaller left with Escape", kLogPrefix);
     host.hostEndModule();
 }
 

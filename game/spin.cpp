@@ -47,13 +47,13 @@ void showResult(Module& m, int16_t outcome) {
         writeColoured(host, kLostHead);
         host.hostPrintf("%i", state.inserted);
         writeColoured(host, kLostTail);
-        host.hostLog(0, "Zorvane %s : User loses %i Coins", kVersion, state.inserted);
+        host.hostLog(0, "%sUser loses %i Coins", kLogPrefix, state.inserted);
         return;
     }
     if (outcome == kOutcomeBankrupt) {
         writeColoured(host, kBankrupt);
         state.coinLeft = 0;
-        host.hostLog(0, "Zorvane %s : User is Bankrupt", kVersion);
+        host.hostLog(0, "%sUser is Bankrupt", kLogPrefix);
         return;
     }
     int32_t stake = state.inserted;
@@ -62,7 +62,7 @@ void showResult(Module& m, int16_t outcome) {
     host.hostPrintf("%ld", static_cast<long>(payout));
     writeColoured(host, kWonTail);
     state.coinLeft = addToCredit(state.coinLeft, payout);
-    host.hostLog(0, "Zorvane %s : User wins %ld Coins", kVersion, static_cast<long>(payout));
+    host.hostLog(0, "%sUser wins %ld Coins", kLogPrefix, static_cast<long>(payout));
 }
 
 }  // namespace

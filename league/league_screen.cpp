@@ -90,7 +90,7 @@ void showLeagueScores(Host& host) {
     }
     // No table yet (no import has run): the league is shown empty.
     if (error != 0 && error != ENOENT)
-        host.hostLog(0, "Zorvane %s : Cannot read %s (%s), the league is shown empty", kVersion,
+        host.hostLog(0, "%sCannot read %s (%s), the league is shown empty", kLogPrefix,
                      path.c_str(), error == EBADMSG ? "not a league table" : std::strerror(error));
     if (error != 0) table = LeagueTable{};
     drawLeagueScreen(host, table);

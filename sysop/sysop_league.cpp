@@ -55,7 +55,7 @@ SysopResult runLeague(const Options& options, int (*work)(const LeagueRun&, std:
     }
     run.dataDirectory = options.dataDir.value_or(options.moduleDir);
     ActivityLog log(options.logFile.value_or(activityLogPath(options.moduleDir)), kNoNode);
-    const std::string product = std::string("Zorvane ") + kVersion + " : ";
+    const std::string product = kLogPrefix;
     run.log = [&](std::string_view line) {
         log.write(product + std::string(line));
         result.out += std::string(line) + "\n";

@@ -37,7 +37,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The tree as git sees it (untracked files too, ignored ones not), so the
 # package holds no build directories.
-src=$work/zorvane-1.1
+src=$work/zorvane-$(dpkg-parsechangelog -S Version)
 mkdir "$src"
 git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |

@@ -39,7 +39,7 @@ std::string endNotice(EndReason reason, int idleSeconds) {
 
 std::string endLogLine(EndReason reason, int idleSeconds, int signal) {
     // The host's own ends name the product as the game's log lines do.
-    const std::string product = std::string("Zorvane ") + kVersion + " : ";
+    const std::string product = kLogPrefix;
     switch (reason) {
         case EndReason::Inactivity:
             return product + "visit ended after " + seconds(idleSeconds) + " without a key";
