@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace zorvane::door {
+namespace zorvane {
 
 std::string formatLogLine(const std::tm& local, int node, std::string_view text) {
     char stamp[64];
@@ -73,4 +73,4 @@ bool ActivityLog::write(std::string_view text) {
     return true;
 }
 
-}  // namespace zorvane::door
+}  // namespace zorvane

@@ -8,7 +8,7 @@
 
 #include "host/shared_file.h"
 
-namespace zorvane::door {
+namespace zorvane {
 
 // "2026-12-22 10:15:03 node 1  text" and a line feed. Line breaks inside
 // text become blanks: one event is one line.
@@ -40,4 +40,4 @@ class ActivityLog {
     bool complained_ = false;
 };
 
-}  // namespace zorvane::door
+}  // namespace zorvane

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zorvane::door {
+namespace zorvane {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::optional<std::string> IniFiles::value(const std::string& path, std::string_
     return it->second ? findIniValue(*it->second, key) : std::nullopt;
 }
 
-}  // namespace zorvane::door
+}  // namespace zorvane

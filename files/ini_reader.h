@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvane::door {
+namespace zorvane {
 
 // The UTF-8 byte-order mark, which the reader skips at the start of a file.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -36,4 +36,4 @@ class IniFiles {
     std::map<std::string, std::optional<std::string>, std::less<>> contents_;
 };
 
-}  // namespace zorvane::door
+}  // namespace zorvane

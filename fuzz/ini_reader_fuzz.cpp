@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view key(reinterpret_cast<const char*>(data + 1), keyLength);
     std::string_view content(reinterpret_cast<const char*>(data + 1 + keyLength),
                              size - 1 - keyLength);
-    auto value = zorvane::door::findIniValue(content, key);
+    auto value = zorvane::findIniValue(content, key);
     if (!value) return 0;
     if (value->find_first_of("\r\n") != std::string::npos) std::abort();
     if (!value->empty() && (value->front() == ' ' || value->back() == ' ')) std::abort();

@@ -354,7 +354,7 @@ TEST(SharedMachine, APlantedLinkLeadsNowhere) {
          }},
         {"ZORVANE.LOG", "ZORVANE.LOG", false,
          [](testing::TestHost&, const SharedDir& d) {
-             door::ActivityLog log(d + "ZORVANE.LOG", 1);
+             ActivityLog log(d + "ZORVANE.LOG", 1);
              EXPECT_FALSE(log.write("Zorvane 1.1 - Tarnhollowen Productions"));
          }},
         {"a dangling ZORVANE.LCK", "ZORVANE.LCK", true,

@@ -11,7 +11,7 @@
 
 #include "tests/files/temp_folder.h"
 
-namespace zorvane::door {
+namespace zorvane {
 namespace {
 
 using zorvane::testing::readBytes;
@@ -69,4 +69,4 @@ TEST(ActivityLog, AnUnwritableLogIsReportedNotFatal) {
 }
 
 }  // namespace
-}  // namespace zorvane::door
+}  // namespace zorvane

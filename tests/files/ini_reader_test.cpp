@@ -8,7 +8,7 @@
 
 #include "tests/files/temp_folder.h"
 
-namespace zorvane::door {
+namespace zorvane {
 namespace {
 
 using zorvane::testing::TempFolder;
@@ -83,4 +83,4 @@ TEST(IniReader, AVisitReadsEachFileOnceAndServesItFromMemory) {
 }
 
 }  // namespace
-}  // namespace zorvane::door
+}  // namespace zorvane

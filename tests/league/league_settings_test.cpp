@@ -26,8 +26,7 @@ const std::string kHub =
     "Members=21:1/101, 21:1/102 2:5020/999.1\nOutbound=/o\nOutboundZone=2\nSecureInbound=/i\n";
 
 bool parse(const std::string& text, LeagueSettings& s, std::string& error) {
-    return parseLeagueSettings([&](const char* key) { return door::findIniValue(text, key); }, s,
-                               error);
+    return parseLeagueSettings([&](const char* key) { return findIniValue(text, key); }, s, error);
 }
 
 std::string with(std::string text, const std::string& line, const std::string& replacement) {
