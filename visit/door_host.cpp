@@ -22,9 +22,9 @@ std::mt19937 seededGenerator(const std::optional<uint32_t>& seed) {
 }  // namespace
 
 DoorHost::DoorHost(Connection& connection, Clock& clock, const DoorSettings& settings)
-    : connection_(connection),
+    : line_(connection),
       clock_(clock),
-      output_(connection, settings.encoding, settings.ansi, settings.localTerminal),
+      output_(line_, settings.encoding, settings.ansi, settings.localTerminal),
       limits_(clock.nowUs(), settings.idleTimeout, settings.minutesLeft),
       pauseScale_(settings.pauseScale),
       rng_(seededGenerator(settings.seed)),
@@ -40,9 +40,9 @@ DoorHost::DoorHost(Connection& connection, Clock& clock, const DoorSettings& set
 // --- waiting --------------------------------------------------------------
 
 void DoorHost::pump() {
-    if (output_.lost()) return;  // a dead line is never asked again
+    if (line_.hungUp()) return;  // a dead line is never asked again
     readBuffer_.clear();
-    if (connection_.readAvailable(readBuffer_) == ReadStatus::Closed) output_.markLost();
+    line_.readAvailable(readBuffer_);
     filterProbeReplies();
     checkWindow();
     if (readBuffer_.empty()) return;
@@ -60,7 +60,7 @@ void DoorHost::pump() {
 
 void DoorHost::checkEnds() {
     if (signalPending() != 0) endVisit(EndReason::Signal);
-    if (output_.lost()) endVisit(EndReason::CarrierLost);
+    if (line_.hungUp()) endVisit(EndReason::CarrierLost);
     for (;;) {
         switch (limits_.check(clock_.nowUs())) {
             case VisitLimits::Due::Nothing:
@@ -71,11 +71,11 @@ void DoorHost::checkEnds() {
                 endVisit(EndReason::Inactivity);
             case VisitLimits::Due::TimeWarning:
                 output_.showNotice(kTimeWarning, false);
-                if (output_.lost()) checkEnds();
+                if (line_.hungUp()) checkEnds();
                 break;
             case VisitLimits::Due::Bell:
                 output_.writeDirect("\a");
-                if (output_.lost()) checkEnds();
+                if (line_.hungUp()) checkEnds();
                 break;
         }
     }
@@ -105,7 +105,7 @@ bool DoorHost::wait(int64_t timeoutUs, std::size_t returnAbove) {
             int64_t untilDue = std::max<int64_t>(at - now, 0);
             if (limit < 0 || untilDue < limit) limit = untilDue;
         }
-        if (connection_.waitReadable(limit) || (probe_ && !probe_->done())) pump();
+        if (line_.waitReadable(limit) || (probe_ && !probe_->done())) pump();
     }
 }
 
@@ -132,43 +132,26 @@ void DoorHost::giveIdleTime() {
 
 int DoorHost::hostPollKey() {
     if (signalPending() != 0) checkEnds();
-    if (!input_.hasLocalKey() && !escapeWaitServed()) {
+    if (input_.pollReadsLine()) {
         pump();
-        if (input_.buffered() == 0 && !output_.lost()) waitAfterEmptyPoll();
+        if (input_.buffered() == 0 && !line_.hungUp()) wait(input_.emptyPollWaitUs(), 0);
     }
-    const InputStep step = input_.next(clock_.nowUs(), !output_.lost());
+    const InputStep step = input_.next(clock_.nowUs(), !line_.hungUp());
     switch (step.kind) {
         case InputStep::Nothing:
-            if (output_.lost()) checkEnds();
-            ++emptyPolls_;
+            if (line_.hungUp()) checkEnds();
             return 0;
         case InputStep::Held:
             // Wait for the rest of the sequence, or for the hold to end.
             wait(step.value, input_.buffered());
             return 0;
         case InputStep::Key:
-            emptyPolls_ = 0;
             if (hook_ != nullptr) hook_(hookContext_, static_cast<int16_t>(step.value));
             return 0;
         case InputStep::Byte:
             break;
     }
-    emptyPolls_ = 0;
     return step.value;
-}
-
-bool DoorHost::escapeWaitServed() const {
-    return input_.inEscapeWait() && emptyPolls_ > 0 && emptyPolls_ < keys::kEscapePolls;
-}
-
-void DoorHost::waitAfterEmptyPoll() {
-    if (input_.inEscapeWait() && emptyPolls_ == 0) {
-        // As long as the whole budget would take: the rest of a cursor key
-        // split after its ESC still joins up when it arrives within it.
-        wait(kEscapeWaitUs, 0);
-        return;
-    }
-    wait(emptyPolls_ >= kHogThreshold ? -1 : kPollWaitUs, 0);
 }
 
 int DoorHost::hostWaitKeyFrom(const char* keys) {

@@ -16,6 +16,7 @@
 #include "line/connection.h"
 #include "line/encoding.h"
 #include "line/terminal_probe.h"
+#include "line/watched_line.h"
 #include "visit/caller_window.h"
 #include "visit/clock.h"
 #include "visit/door_output.h"
@@ -47,22 +48,11 @@ struct DoorSettings {
 
 // The Host the module runs on at a BBS. It wires three stages to the line
 // and the clock: input (InputStage), the visit's limits (VisitLimits) and
-// output (DoorOutput). wait() is the one place the door waits; it ends
-// the visit on a signal, a hang-up or a limit, with the texts of visit_end.
+// output (DoorOutput), and watches the line for a hang-up (WatchedLine).
+// wait() is the one place the door waits; it ends the visit on a signal, a
+// hang-up or a limit, with the texts of visit_end.
 class DoorHost : public Host, private DosMachine {
   public:
-    // Waits up to this long for a byte when a poll finds nothing and the
-    // module is neither in its ESC wait nor taken to be spinning.
-    static constexpr int64_t kPollWaitUs = 60;
-    // The module's ESC wait, its polls after a lone ESC, lasts this long:
-    // its first empty poll waits once for the whole of it, and the rest of
-    // its polls find nothing at once.
-    static constexpr int64_t kEscapeWaitUs = keys::kEscapePolls * kPollWaitUs;
-    // Empty polls in a row (with no idle call between) after which the
-    // module is taken to be spinning; each further empty poll waits for
-    // the line.
-    static constexpr long kHogThreshold = 2000;
-
     DoorHost(Connection& connection, Clock& clock, const DoorSettings& settings);
 
     // Where hostLog's lines go (the activity log); none by default.
@@ -137,11 +127,6 @@ class DoorHost : public Host, private DosMachine {
     bool wait(int64_t timeoutUs, std::size_t returnAbove);
     // Reads what is waiting into the input stage, without blocking.
     void pump();
-    // What a poll that found nothing waits, by what the module is doing.
-    void waitAfterEmptyPoll();
-    // The module's ESC wait is on, and its first empty poll waited for the
-    // whole of it: the rest find nothing without asking the line.
-    bool escapeWaitServed() const;
     // Ends the visit if something says so; rings and warns on the way.
     void checkEnds();
     // Takes the probe's replies out of readBuffer_ and lets held bytes go.
@@ -155,7 +140,7 @@ class DoorHost : public Host, private DosMachine {
     int64_t nextDueUs() const;
     [[noreturn]] void endVisit(EndReason reason);
 
-    Connection& connection_;
+    WatchedLine line_;
     Clock& clock_;
     DoorOutput output_;
     InputStage input_;
@@ -171,7 +156,6 @@ class DoorHost : public Host, private DosMachine {
     EndReason endReason_ = EndReason::None;
 
     int pauseScale_;
-    long emptyPolls_ = 0;
     IniFiles iniFiles_;
 
     KeyHandler hook_ = nullptr;

@@ -53,8 +53,7 @@ void DoorOutput::clearToEol() {
 }
 
 void DoorOutput::send(std::string_view bytes) {
-    if (lost_ || bytes.empty()) return;
-    if (!line_.writeAll(bytes)) lost_ = true;
+    if (!bytes.empty()) line_.writeAll(bytes);
 }
 
 void DoorOutput::flush() {

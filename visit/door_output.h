@@ -1,7 +1,8 @@
 // The door host's output stage: the module's drawing goes into the screen
 // writer, and out to the caller in one write per screen, when the host is
 // about to wait. Also the bottom-row notices, the bell and the window
-// title, which go around the module's cursor and colour.
+// title, which go around the module's cursor and colour. Once the line is
+// gone, the line itself writes nothing more (see WatchedLine).
 #pragma once
 
 #include <cstdint>
@@ -47,10 +48,6 @@ class DoorOutput {
     bool held() const { return held_; }
     void setEncoding(Encoding encoding) { writer_.setEncoding(encoding); }
 
-    // The line is gone (a failed write, or the reading side saw a hang-up):
-    // nothing is written to it any more.
-    bool lost() const { return lost_; }
-    void markLost() { lost_ = true; }
     const ScreenWriter& writer() const { return writer_; }
 
   private:
@@ -60,7 +57,6 @@ class DoorOutput {
     ScreenWriter writer_;
     bool localTerminal_;
     bool dirty_ = false;
-    bool lost_ = false;
     bool held_ = false;
 };
 

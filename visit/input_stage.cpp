@@ -17,6 +17,20 @@ int InputStage::takeByte() {
 }
 
 InputStep InputStage::next(int64_t nowUs, bool moreMayCome) {
+    InputStep step = take(nowUs, moreMayCome);
+    if (step.kind == InputStep::Nothing) ++emptyPolls_;
+    if (step.kind == InputStep::Byte || step.kind == InputStep::Key) emptyPolls_ = 0;
+    return step;
+}
+
+int64_t InputStage::emptyPollWaitUs() const {
+    // As long as the whole ESC wait would take: the rest of a cursor key
+    // split after its ESC still joins up when it arrives within it.
+    if (inEscapeWait() && emptyPolls_ == 0) return kEscapeWaitUs;
+    return emptyPolls_ >= kHogThreshold ? -1 : kPollWaitUs;
+}
+
+InputStep InputStage::take(int64_t nowUs, bool moreMayCome) {
     if (hasLocalKey()) {
         gaveEscape_ = false;
         return {InputStep::Byte, typeAhead_.take()};

@@ -1,8 +1,10 @@
 // The door host's input stage: what the caller typed, on its way to the
 // module. Local keys from the type-ahead buffer come first, then the line's
 // bytes, with the terminal's navigation sequences turned into key codes.
-// It is handed the time instead of reading a clock, so a sequence split
-// across reads is tested without one.
+// It also keeps the input policy: how long a poll that finds nothing waits,
+// by what the module is doing (its ESC wait, spinning on polls). It is
+// handed the time instead of reading a clock, so a sequence split across
+// reads is tested without one.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/keys.h"
 #include "host/type_ahead.h"
 
 namespace zorvane::door {
@@ -33,6 +36,13 @@ class InputStage {
     // How long the start of a sequence (ESC O, ESC [ 3) is held back from
     // the module while the rest may still be on its way.
     static constexpr int64_t kPrefixHoldUs = 100'000;
+    // Waits up to this long for a byte when a poll finds nothing and the
+    // module is neither in its ESC wait nor taken to be spinning.
+    static constexpr int64_t kPollWaitUs = 60;
+    // Empty polls in a row (with no idle call between) after which the
+    // module is taken to be spinning; each further empty poll waits for
+    // the line.
+    static constexpr long kHogThreshold = 2000;
 
     // Bytes read from the line.
     void feed(std::string_view bytes);
@@ -45,17 +55,37 @@ class InputStage {
     bool anyWaiting() const { return hasLocalKey() || !bytes_.empty(); }
 
     // The next key for a poll at nowUs. moreMayCome: the line is still up,
-    // so the start of a sequence may be held for the rest.
+    // so the start of a sequence may be held for the rest. Counts the polls
+    // that find nothing.
     InputStep next(int64_t nowUs, bool moreMayCome);
+    // A poll should read the line before next(): no local key waits, and
+    // the module is not in the part of its ESC wait that finds nothing.
+    bool pollReadsLine() const { return !hasLocalKey() && !escapeWaitServed(); }
+    // How long a poll that found nothing on the line waits for it
+    // (negative: until something comes).
+    int64_t emptyPollWaitUs() const;
     // The next byte for an Enter prompt: sequences are dropped whole.
     std::optional<int> nextPlainByte();
     // The module gave time away: it is not in its ESC wait.
     void noteIdleCall() { gaveEscape_ = false; }
+
+    // --- the module's ESC wait ---------------------------------------------
+    // After a lone ESC the module polls kEscapePolls times for the rest of a
+    // cursor key. Its first empty poll waits once for the whole of it, so
+    // the rest of a key split after its ESC still joins up; the rest of its
+    // polls find nothing at once, without asking the line.
+    static constexpr int64_t kEscapeWaitUs = keys::kEscapePolls * kPollWaitUs;
     // The last key handed out was a lone ESC: the module is polling for
     // the rest of a cursor key.
     bool inEscapeWait() const { return gaveEscape_; }
+    // The module's ESC wait is on and its first empty poll waited for the
+    // whole of it.
+    bool escapeWaitServed() const {
+        return inEscapeWait() && emptyPolls_ > 0 && emptyPolls_ < keys::kEscapePolls;
+    }
 
   private:
+    InputStep take(int64_t nowUs, bool moreMayCome);
     int takeByte();
 
     TypeAheadBuffer typeAhead_;
@@ -64,6 +94,8 @@ class InputStage {
     // The last key handed out was ESC: the module is in its ESC wait and
     // must get the next byte as it comes, not held back.
     bool gaveEscape_ = false;
+    // Polls in a row that found nothing.
+    long emptyPolls_ = 0;
 };
 
 }  // namespace zorvane::door

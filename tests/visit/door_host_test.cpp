@@ -210,7 +210,7 @@ TEST(DoorHost, WaitingNodeWakesOnlyForTheKey) {
     } cases[] = {{IdleStrategy::DosIdle, 0, -1, 0},
                  {IdleStrategy::TopView, 0, -1, 0},
                  {IdleStrategy::DosIdle, 300, 290 * kSec, 0},
-                 {IdleStrategy::None, 0, -1, DoorHost::kHogThreshold}};
+                 {IdleStrategy::None, 0, -1, InputStage::kHogThreshold}};
     for (const auto& c : cases) {
         Rig rig;
         rig.settings.idleTimeout = c.idleTimeout;
@@ -222,7 +222,7 @@ TEST(DoorHost, WaitingNodeWakesOnlyForTheKey) {
         const char* what = c.idle == IdleStrategy::None ? "no idle call" : "idle calls";
         std::vector<int64_t> waits = rig.line.waits;
         auto shortOnes = std::stable_partition(
-            waits.begin(), waits.end(), [](int64_t us) { return us == DoorHost::kPollWaitUs; });
+            waits.begin(), waits.end(), [](int64_t us) { return us == InputStage::kPollWaitUs; });
         EXPECT_EQ(shortOnes - waits.begin(), c.shortWaits)
             << what << ": short waits only until the module counts as spinning";
         ASSERT_EQ(waits.end() - shortOnes, 1) << what << ", " << c.idleTimeout;
@@ -243,19 +243,19 @@ TEST(DoorHost, TheModulesEscWaitIsOneWaitOnTheLine) {
          {{0, "\x1b"}},
          IdleStrategy::DosIdle,
          keys::kEscape,
-         {-1, DoorHost::kEscapeWaitUs},
-         DoorHost::kEscapeWaitUs},
+         {-1, InputStage::kEscapeWaitUs},
+         InputStage::kEscapeWaitUs},
         {"lone Escape, no idle call",
          {{0, "\x1b"}},
          IdleStrategy::None,
          keys::kEscape,
-         {DoorHost::kEscapeWaitUs},
-         DoorHost::kEscapeWaitUs},
+         {InputStage::kEscapeWaitUs},
+         InputStage::kEscapeWaitUs},
         {"ESC, [A 50 ms later",
          {{0, "\x1b"}, {50 * kMs, "[A"}},
          IdleStrategy::TopView,
          keys::kUp,
-         {-1, DoorHost::kEscapeWaitUs},
+         {-1, InputStage::kEscapeWaitUs},
          50 * kMs},
         {"ESC O, D 50 ms later: the hold is one wait too",
          {{0, "\x1bO"}, {50 * kMs, "D"}},

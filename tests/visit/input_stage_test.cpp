@@ -64,6 +64,29 @@ TEST(InputStage, TheStartOfASequenceIsHeldOnlyAsLongAsItMayStillComplete) {
     }
 }
 
+TEST(InputStage, AnEmptyPollWaitsByWhatTheModuleIsDoing) {
+    InputStage input;
+    EXPECT_EQ(input.emptyPollWaitUs(), InputStage::kPollWaitUs) << "a poll: a short wait";
+    input.feed("\x1b");
+    ASSERT_EQ(describe(input.next(0, true)), "byte 27");
+    EXPECT_TRUE(input.pollReadsLine());
+    EXPECT_EQ(input.emptyPollWaitUs(), InputStage::kEscapeWaitUs)
+        << "the ESC wait's first empty poll waits for the whole of it";
+    ASSERT_EQ(describe(input.next(0, true)), "nothing");
+    for (int i = 1; i < keys::kEscapePolls; ++i) {
+        ASSERT_FALSE(input.pollReadsLine()) << "the rest of the ESC wait finds nothing, poll " << i;
+        ASSERT_EQ(describe(input.next(0, true)), "nothing");
+    }
+    EXPECT_TRUE(input.pollReadsLine()) << "the ESC wait is over";
+    EXPECT_EQ(input.emptyPollWaitUs(), InputStage::kPollWaitUs);
+    while (input.emptyPollWaitUs() > 0) ASSERT_EQ(describe(input.next(0, true)), "nothing");
+    input.feed("k");
+    EXPECT_EQ(describe(input.next(0, true)), "byte 107");
+    EXPECT_EQ(input.emptyPollWaitUs(), InputStage::kPollWaitUs) << "a key: no longer spinning";
+    ASSERT_TRUE(input.storeLocalKey('a'));
+    EXPECT_FALSE(input.pollReadsLine()) << "a local key is handed out without the line";
+}
+
 TEST(InputStage, LocalKeysComeFirstAndAFloodIsCut) {
     InputStage input;
     input.feed("x");
