@@ -109,7 +109,15 @@ TEST(DoorHost, TerminalKeySequencesReachTheModuleAsKeyCodes) {
     } cases[] = {
         {"application Left", {{0, "\x1bOD"}}, IdleStrategy::DosIdle, {keys::kLeft}},
         {"VT220 Delete", {{0, "\x1b[3~"}}, IdleStrategy::DosIdle, {keys::kDel}},
-        {"ANSI Up, the module's own", {{0, "\x1b[A"}}, IdleStrategy::DosIdle, {keys::kUp}},
+        {"ANSI Up", {{0, "\x1b[A"}}, IdleStrategy::DosIdle, {keys::kUp}},
+        {"ESC [, B 50 ms later",
+         {{0, "\x1b["}, {50 * kMs, "B"}},
+         IdleStrategy::None,
+         {keys::kDown}},
+        {"an ANSI key outside the table: the game's decoder",
+         {{0, "\x1b[xy"}},
+         IdleStrategy::DosIdle,
+         {'x', 'y'}},
         {"xterm End", {{0, "\x1b[F"}}, IdleStrategy::None, {keys::kEnd}},
         {"lone Escape", {{0, "\x1b"}}, IdleStrategy::DosIdle, {keys::kEscape}},
         {"lone Escape, no idle call", {{0, "\x1b"}}, IdleStrategy::None, {keys::kEscape}},
@@ -117,6 +125,7 @@ TEST(DoorHost, TerminalKeySequencesReachTheModuleAsKeyCodes) {
          {{0, "\x1bO"}, {50 * kMs, "D"}},
          IdleStrategy::DosIdle,
          {keys::kLeft}},
+        // The lone ESC went to the game at once: its decoder finishes the key.
         {"ESC, [A 50 ms later",
          {{0, "\x1b"}, {50 * kMs, "[A"}},
          IdleStrategy::TopView,
@@ -142,6 +151,24 @@ TEST(DoorHost, TerminalKeySequencesReachTheModuleAsKeyCodes) {
         reader.setIdleStrategy(c.idle);
         for (int16_t want : c.keys) EXPECT_EQ(reader.readKey(), want) << c.name;
         EXPECT_EQ(reader.readKey(), '!') << c.name << ": nothing left over";
+    }
+}
+
+TEST(DoorHost, AWholeSequenceIsDecodedOnceAndHandedToTheHook) {
+    for (const char* bytes : {"\x1b[C", "\x1bOC"}) {
+        Rig rig;
+        rig.line.arriveAt(0, bytes);
+        DoorHost& host = rig.make();
+        std::vector<int16_t> hooked;
+        host.hostInstallHandler(
+            kKeyHandlerKind,
+            [](void* context, int16_t code) {
+                static_cast<std::vector<int16_t>*>(context)->push_back(code);
+                return 1;
+            },
+            &hooked);
+        EXPECT_EQ(host.hostPollKey(), 0) << "no byte of it reaches the game's decoder";
+        EXPECT_EQ(hooked, std::vector<int16_t>{keys::kRight});
     }
 }
 
