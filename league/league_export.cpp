@@ -37,8 +37,9 @@ bool readOwnScores(const std::string& dataDirectory, ScoreTable& scores, std::st
 }
 
 // Works out the packet and reserves its sequence number in ZORVANE.LEA,
-// under the score table's lock. A number reserved but never sent leaves a
-// gap, which the receiver does not mind.
+// under the score table's lock, which is not held while the mailer's busy
+// file is waited for. A number reserved but never sent is given back
+// (unsend); one that cannot be leaves a gap, which the receiver does not mind.
 bool preparePacket(const LeagueRun& run, LeaguePacket& packet, std::string& error) {
     const LeagueSettings& s = run.settings;
     FileLock lock(scoreLockPath(run.dataDirectory));
@@ -69,6 +70,20 @@ bool preparePacket(const LeagueRun& run, LeaguePacket& packet, std::string& erro
         return false;
     }
     return true;
+}
+
+// An export that queued nothing: the number it reserved goes back, unless
+// another export has taken a later one meanwhile.
+void unsend(const LeagueRun& run, uint32_t sequence) {
+    FileLock lock(scoreLockPath(run.dataDirectory));
+    LeagueTable table;
+    std::string error;
+    if (!lockedForLeague(lock, run.dataDirectory, error) ||
+        !openLeagueTable(run.dataDirectory, run.settings, table, error) ||
+        table.exported != sequence)
+        return;
+    --table.exported;
+    saveLeagueTable(leagueTablePath(run.dataDirectory), table);
 }
 
 int makeFolder(const std::string& path) {
@@ -108,17 +123,24 @@ int exportLeague(const LeagueRun& run, std::string& error) {
     std::string text = serialisePacket(packet);
     const LeagueSettings& s = run.settings;
     std::vector<FtnAddress> destinations = s.hub ? s.members : std::vector{s.hubAddress};
-    int status = 0;
-    // A member that cannot be reached now still gets the next table.
+    // A member that cannot be reached now still gets the next table. Each
+    // failure is said once: the last is the command's error, which its
+    // caller logs.
+    std::vector<std::string> failures;
     for (const FtnAddress& destination : destinations) {
         std::string why;
-        if (!sendTo(run, packet, text, destination, why)) {
-            run.log("league packet for " + formatFtnAddress(destination) + " not queued: " + why);
-            error = why;
-            status = 1;
-        }
+        if (!sendTo(run, packet, text, destination, why))
+            failures.push_back("league packet for " + formatFtnAddress(destination) +
+                               " not queued: " + why);
     }
-    return status;
+    if (failures.empty()) return 0;
+    for (std::size_t i = 0; i + 1 < failures.size(); ++i) run.log(failures[i]);
+    error = failures.back();
+    if (failures.size() == destinations.size()) {
+        unsend(run, packet.sequence);
+        error += "; sequence " + std::to_string(packet.sequence) + " is not used";
+    }
+    return 1;
 }
 
 }  // namespace zorvane

@@ -24,6 +24,11 @@ bool readEntries(LeagueLines& lines, std::string_view key, std::vector<LeagueEnt
 
 }  // namespace
 
+bool isFileIdentity(std::string_view text) {
+    return !text.empty() && text.size() <= kMaxFileIdentityLength &&
+           text.find_first_not_of("0123456789:") == std::string_view::npos;
+}
+
 std::string serialiseLeagueTable(const LeagueTable& table) {
     std::string body = std::string(kMagic) + "\n";
     body += "League: " + table.league + "\n";
@@ -33,6 +38,7 @@ std::string serialiseLeagueTable(const LeagueTable& table) {
         body += "Accepted: " + formatFtnAddress(origin) + "\t" + std::to_string(sequence) + "\n";
     for (const LeagueEntry& entry : table.snapshots)
         body += "Snapshot: " + formatLeagueEntry(entry) + "\n";
+    for (const std::string& identity : table.left) body += "Left: " + identity + "\n";
     return sealLeagueText(std::move(body));
 }
 
@@ -56,7 +62,11 @@ bool parseLeagueTable(std::string_view text, LeagueTable& table) {
         std::optional<uint32_t> last = parseSequence(accepted->substr(tab + 1));
         if (!origin || !last || !t.accepted.emplace(*origin, *last).second) return false;
     }
-    if (!readEntries(lines, "Snapshot", t.snapshots) || !lines.atEnd()) return false;
+    if (!readEntries(lines, "Snapshot", t.snapshots)) return false;
+    while (std::optional<std::string_view> identity = lines.value("Left")) {
+        if (!isFileIdentity(*identity) || !t.left.emplace(*identity).second) return false;
+    }
+    if (!lines.atEnd()) return false;
     table = std::move(t);
     return true;
 }

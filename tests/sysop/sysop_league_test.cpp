@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "files/file_names.h"
@@ -59,6 +60,37 @@ TEST(SysopLeague, ARunLogsEachPacketLine) {
     r = exportLeagueCommand(o);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "league packet zv21-1-101-0-1.zlp (0 own scores) queued for 21:1/100\n");
+}
+
+// An outbound it cannot write into (here: a file where the folder should
+// be): the export fails once in the log, and no sequence number is used.
+TEST(SysopLeague, AFailedExportUsesNoSequenceAndIsLoggedOnce) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("inb"));
+    writeBytes(folder.file("outb"), "not a folder");
+    writeBytes(folder.file("LEAGUE.INI"),
+               "League=Fruit League\nAddress=21:1/101\nBbsName=Ann's BBS\nRole=member\n"
+               "Hub=21:1/100\nOutbound=" +
+                   folder.file("outb") + "\nSecureInbound=" + folder.file("inb") + "\n");
+    Options o;
+    o.moduleDir = folder.dir();
+    SysopResult r = exportLeagueCommand(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("league packet for 21:1/100 not queued: cannot write "), std::string::npos)
+        << r.err;
+    std::string log = readBytes(folder.file("ZORVANE.LOG"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("sequence 1 is not used"), std::string::npos) << log;
+    LeagueTable t;
+    if (loadLeagueTable(leagueTablePath(folder.dir()), t) == 0) {
+        EXPECT_EQ(t.exported, 0u);
+    }
+    EXPECT_EQ(showLeagueTable(o).out.find("last packet sent"), std::string::npos);
+
+    SysopResult i = importLeagueCommand(o);
+    EXPECT_EQ(i.status, 0) << i.err;
+    EXPECT_EQ(i.out, "nothing to import\n");
 }
 
 TEST(SysopLeague, TheLeagueTableAsTextAndJson) {
