@@ -27,6 +27,18 @@ std::string leagueSettingsPath(std::string_view moduleDirectory) {
     return in(moduleDirectory, "LEAGUE.INI");
 }
 
+std::string memberListPath(std::string_view moduleDirectory) {
+    return in(moduleDirectory, "MEMBERS.INI");
+}
+
+std::string refusalRecordPath(std::string_view moduleDirectory) {
+    return in(moduleDirectory, "ZORVANE.REF");
+}
+
+std::string refusalLockPath(std::string_view moduleDirectory) {
+    return in(moduleDirectory, "ZORVANE.REF.LCK");
+}
+
 std::string scoreFilePath(std::string_view dataDirectory) {
     return in(dataDirectory, "ZORVANE.SCO");
 }
@@ -41,6 +53,10 @@ std::string leagueTablePath(std::string_view dataDirectory) {
 
 std::string scoreBackupPath(std::string_view dataDirectory) {
     return scoreFilePath(dataDirectory) + ".bak";
+}
+
+std::string bbsTablesPath(std::string_view dataDirectory) {
+    return in(dataDirectory, "ZORVANE.BBS");
 }
 
 std::string nodeLockPath(std::string_view moduleDirectory, int node) {

@@ -15,6 +15,11 @@ std::string settingsPath(std::string_view moduleDirectory);
 std::string nodeActivityPath(std::string_view moduleDirectory);
 std::string activityLogPath(std::string_view moduleDirectory);
 std::string leagueSettingsPath(std::string_view moduleDirectory);
+// A door server's: its member BBSes, and the addresses it refused lately
+// with the lock their updates hold.
+std::string memberListPath(std::string_view moduleDirectory);
+std::string refusalRecordPath(std::string_view moduleDirectory);
+std::string refusalLockPath(std::string_view moduleDirectory);
 
 // In the data directory: the high-score table, the lock that every reader
 // and writer of the directory's tables holds, the league table, and the
@@ -23,6 +28,8 @@ std::string scoreFilePath(std::string_view dataDirectory);
 std::string scoreLockPath(std::string_view dataDirectory);
 std::string leagueTablePath(std::string_view dataDirectory);
 std::string scoreBackupPath(std::string_view dataDirectory);
+// A door server's ten best of each member BBS, beside the overall table.
+std::string bbsTablesPath(std::string_view dataDirectory);
 
 // Node n's lock for --node auto, in the module directory.
 std::string nodeLockPath(std::string_view moduleDirectory, int node);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "files/bbs_score_table.h"
 #include "files/score_screen.h"
 #include "files/score_table.h"
 #include "host/shared_file.h"
@@ -45,6 +46,7 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
     ScoreTable table;
     int place;
     bool renamed = false;
+    bool bbsRenamed = false;
     {
         // Held from the read to the rewrite, not while the caller reads.
         FileLock lock(scoreLockPath(host));
@@ -74,9 +76,13 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
                              "file, so the atomic replace was not possible",
                              kLogPrefix, path.c_str());
         }
+        // A door server's caller enters the own BBS's ten best too, under
+        // the same lock, whether or not the overall table took the score.
+        const std::string name(scoreName(host.currentUser(), config.aliasMode));
+        if (writing) bbsRenamed = recordBbsScore(host, name, score);
     }
     // The rename made durable once the next node has the lock.
-    if (renamed) syncDirectoryOf(path);
+    if (renamed || bbsRenamed) syncDirectoryOf(path);
     drawScoreTable(host, table, place < ScoreTable::kPlaces ? place + 1 : 0);
 }
 

@@ -58,11 +58,22 @@ void drawScoreTitle(Host& host) {
     for (const char* row : kTitleRows) writeColoured(host, row);
 }
 
-void drawScoreTable(Host& host, const ScoreTable& table, int markedPlace) {
+void drawScoreHeader(Host& host) {
     host.hostGotoXY(1, 8);
     writeColoured(host, kHeader);
     host.hostGotoXY(1, 9);
     writeColoured(host, kRule);
+}
+
+void drawScoreFooter(Host& host) {
+    host.hostGotoXY(1, 22);
+    writeColoured(host, kRule);
+    host.hostGotoXY(1, 23);
+    promptEnterCentred(host);
+}
+
+void drawScoreTable(Host& host, const ScoreTable& table, int markedPlace) {
+    drawScoreHeader(host);
 
     // Each place starts with a line feed, so place k lands on row 10 + k.
     host.hostGotoXY(1, 10);
@@ -82,10 +93,7 @@ void drawScoreTable(Host& host, const ScoreTable& table, int markedPlace) {
         writeColoured(host, kMarker);
     }
 
-    host.hostGotoXY(1, 22);
-    writeColoured(host, kRule);
-    host.hostGotoXY(1, 23);
-    promptEnterCentred(host);
+    drawScoreFooter(host);
 }
 
 void drawScoreScreen(Host& host, const ScoreTable& table, int markedPlace) {

@@ -13,6 +13,10 @@ void drawScoreTitle(Host& host);
 // on. markedPlace 1-10 puts the blinking marker after that place's score; 0
 // draws none.
 void drawScoreTable(Host& host, const ScoreTable& table, int markedPlace);
+// Rows 8 and 9: the column names and the rule under them.
+void drawScoreHeader(Host& host);
+// Rows 22 and 23: the rule and the Enter prompt, which it waits on.
+void drawScoreFooter(Host& host);
 // Both, one after the other.
 void drawScoreScreen(Host& host, const ScoreTable& table, int markedPlace);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "files/bbs_score_screen.h"
 #include "files/high_scores.h"
 #include "files/node_activity.h"
 #include "game/coin_slot.h"
@@ -129,7 +130,9 @@ MenuNext runCommand(Module& m) {
             return insertCoin(m);
         case kHighScores:
             showScores(m.host);
-            // With a league set up, the league's table follows after Enter.
+            // A door server's caller sees the own BBS's table after Enter;
+            // with a league set up, the league's table follows.
+            showBbsScores(m.host);
             showLeagueScores(m.host);
             return MenuNext::WholeScreen;
         case kHelp:

@@ -67,6 +67,10 @@ class Host {
     virtual const SystemConfig& systemConfig() const = 0;
     virtual int16_t nodeNumber() const = 0;
     virtual const char* moduleDirectory() const = 0;
+    // A door server's caller: the member BBS's tag and name, for the BBS's
+    // own table. Empty for every other visit.
+    virtual std::string_view memberBbsTag() const { return {}; }
+    virtual std::string_view memberBbsName() const { return {}; }
 
   protected:
     // Where hostPrintf and hostLog deliver their formatted text.

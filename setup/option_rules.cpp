@@ -186,6 +186,20 @@ const OptionRule kOptions[] = {
          o.telnet = true;
          return true;
      }},
+    {"bbs", 0, true,
+     [](Options& o, std::string_view v, std::string& e) {
+         const bool tag = !v.empty() && v.size() <= 8 &&
+                          v.find_first_not_of(
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                              "0123456789") == std::string_view::npos;
+         if (!tag) {
+             e = "--bbs: '" + std::string(v) +
+                 "' is not a member's tag (1 to 8 letters and digits)";
+             return false;
+         }
+         o.bbsTag = std::string(v);
+         return true;
+     }},
     {"json", 0, false,
      [](Options& o, std::string_view, std::string&) {
          o.json = true;

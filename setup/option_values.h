@@ -41,7 +41,8 @@ struct Options {
     // has it (empty: a visit), and its value when it takes one.
     std::string sysopCommand;
     std::string sysopValue;
-    bool json = false;  // --json: a sysop command prints JSON
+    bool json = false;   // --json: a sysop command prints JSON
+    std::string bbsTag;  // --bbs: --scores shows this member BBS's table
 };
 
 }  // namespace zorvane::door

@@ -1,10 +1,13 @@
-// --scores: the high-score table as text or JSON, read as a visit reads it.
+// --scores: the high-score table as text or JSON, read as a visit reads it;
+// with --bbs, a door server's member BBS's own table from ZORVANE.BBS.
 // The table is replaced whole on every update, so a plain read sees either
 // the old table or the new one; no lock is needed to print it.
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "files/bbs_score_table.h"
 #include "files/file_names.h"
 #include "files/score_table.h"
 #include "host/shared_file.h"
@@ -37,9 +40,59 @@ std::string asJson(const ScoreTable& table) {
     return out + "]\n";
 }
 
+std::string bbsAsText(const BbsTable& table) {
+    std::string out = shownText(table.name) + " [" + table.tag + "]\n";
+    for (std::size_t i = 0; i < table.best.size(); ++i) {
+        char place[8], score[16];
+        std::snprintf(place, sizeof place, "%2d  ", static_cast<int>(i + 1));
+        std::snprintf(score, sizeof score, " %6d\n", table.best[i].score);
+        out += place + shownText(table.best[i].name, ScoreTable::kNameSize - 1) + score;
+    }
+    return out;
+}
+
+std::string bbsAsJson(const BbsTable& table) {
+    std::string out = "{\"bbs\": " + jsonString(table.tag) +
+                      ", \"name\": " + jsonString(table.name) + ", \"scores\": [";
+    for (std::size_t i = 0; i < table.best.size(); ++i) {
+        out += i == 0 ? "\n" : ",\n";
+        out += "  {\"place\": " + std::to_string(i + 1) +
+               ", \"name\": " + jsonString(table.best[i].name) +
+               ", \"score\": " + std::to_string(table.best[i].score) + "}";
+    }
+    return out + (table.best.empty() ? "]}\n" : "\n]}\n");
+}
+
+SysopResult showBbsTable(const Options& options) {
+    const std::string path = bbsTablesPath(options.dataDir.value_or(options.moduleDir));
+    SysopResult result;
+    BbsTables tables;
+    const int error = loadBbsTables(path, tables);
+    if (error != 0 && error != ENOENT) {
+        result.status = 1;
+        result.err = "zorvane: cannot read " + path + ": " +
+                     (error == EBADMSG ? "not a table of BBS scores" : std::strerror(error)) + "\n";
+        return result;
+    }
+    BbsTable table;
+    if (const BbsTable* found = tables.find(options.bbsTag)) {
+        table = *found;
+    } else {
+        // No score from that BBS yet: an empty table, and a word why.
+        table.tag = options.bbsTag;
+        for (char& c : table.tag)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        table.name = table.tag;
+        result.err = "zorvane: no score from [" + table.tag + "] in " + path + " yet\n";
+    }
+    result.out = options.json ? bbsAsJson(table) : bbsAsText(table);
+    return result;
+}
+
 }  // namespace
 
 SysopResult showScoreTable(const Options& options) {
+    if (!options.bbsTag.empty()) return showBbsTable(options);
     const std::string path = scoreFilePath(options.dataDir.value_or(options.moduleDir));
     SysopResult result;
     std::vector<uint8_t> bytes;

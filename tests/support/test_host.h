@@ -66,6 +66,8 @@ class TestHost : public Host {
     SystemConfig system{};
     int16_t node = 1;
     std::string moduleDir = "./";
+    // A door server's caller: the member BBS (empty: an ordinary visit).
+    std::string bbsTag, bbsName;
     TypeAheadBuffer typeAhead;
 
     void setUser(std::string_view realName, std::string_view alias = "", bool ansi = true);
@@ -88,6 +90,8 @@ class TestHost : public Host {
     const SystemConfig& systemConfig() const override { return system; }
     int16_t nodeNumber() const override { return node; }
     const char* moduleDirectory() const override { return moduleDir.c_str(); }
+    std::string_view memberBbsTag() const override { return bbsTag; }
+    std::string_view memberBbsName() const override { return bbsName; }
 
     int handlerKind = -1;
     KeyHandler handler = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "files/bbs_score_table.h"
 #include "files/score_table.h"
 #include "sysop/sysop_commands.h"
 #include "tests/files/temp_folder.h"
@@ -80,6 +81,30 @@ TEST(SysopScores, AnUnreadableTableIsAnError) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+}
+
+// --bbs: one member BBS's table of a door server, as text or JSON; a BBS
+// with no score yet is an empty table, said so; a damaged file is a fault.
+TEST(SysopScores, AMemberBbsTable) {
+    TempFolder folder;
+    writeBytes(bbsTablesPath(folder.dir()),
+               "Zorvane BBS tables\nBbs: ABC Anna's \"Board\"\nEntry: ABC 120 Anna \x81\n");
+    Options o = scoresIn(folder, false);
+    o.bbsTag = "abc";
+    SysopResult text = showScoreTable(o);
+    EXPECT_EQ(text.out,
+              "Anna's \"Board\" [ABC]\n 1  Anna \xC3\xBC" + std::string(43, ' ') + "    120\n");
+    o.json = true;
+    EXPECT_EQ(showScoreTable(o).out,
+              "{\"bbs\": \"ABC\", \"name\": \"Anna's \\\"Board\\\"\", \"scores\": [\n"
+              "  {\"place\": 1, \"name\": \"Anna \xC3\xBC\", \"score\": 120}\n]}\n");
+    o.bbsTag = "XY";
+    SysopResult none = showScoreTable(o);
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "{\"bbs\": \"XY\", \"name\": \"XY\", \"scores\": []}\n");
+    EXPECT_NE(none.err.find("no score from [XY]"), std::string::npos);
+    writeBytes(bbsTablesPath(folder.dir()), "damaged");
+    EXPECT_EQ(showScoreTable(o).status, 1);
 }
 
 }  // namespace
