@@ -52,7 +52,8 @@ const char* usageText() {
            "      --version          the program's name and version\n"
            "\n"
            "Sysop commands (no caller; they read the same -m and -d):\n"
-           "      --scores           print the high-score table (--json: as JSON)\n"
+           "      --scores           print the high-score table (--json: as JSON;\n"
+           "                         --bbs TAG: a door server's member BBS's table)\n"
            "      --reset-scores     empty the high-score table, keeping the old one\n"
            "                         as ZORVANE.SCO.bak\n"
            "      --who              the nodes in play, from VOROVU.ON (--json: as\n"
@@ -62,7 +63,9 @@ const char* usageText() {
            "      --league           print the league table, ZORVANE.LEA (--json: as JSON)\n"
            "      --check            read the setup as a visit would (with -D: the\n"
            "                         drop file too) and say what is found; exit 0\n"
-           "                         when a visit would start, 1 when not\n";
+           "                         when a visit would start, 1 when not\n"
+           "      --member-secret    read a member BBS's secret from standard input\n"
+           "                         and print its hash for MEMBERS.INI\n";
 }
 
 ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {

@@ -16,6 +16,7 @@ const SysopCommand kSysopCommands[] = {
     {"league-import", false, importLeagueCommand},
     {"league", false, showLeagueTable},
     {"check", false, checkSetup},
+    {"member-secret", false, makeMemberSecret},
 };
 
 }  // namespace

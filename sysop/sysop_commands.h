@@ -43,5 +43,6 @@ SysopResult exportLeagueCommand(const Options& options);
 SysopResult importLeagueCommand(const Options& options);
 SysopResult showLeagueTable(const Options& options);
 SysopResult checkSetup(const Options& options);
+SysopResult makeMemberSecret(const Options& options);
 
 }  // namespace zorvane::door

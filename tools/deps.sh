@@ -2,10 +2,11 @@
 # Installs the Debian packages Zorvane needs, when missing: what building and
 # playing needs, and with --test what the test suite needs as well.
 set -euo pipefail
-packages=(g++ cmake make)
+packages=(g++ cmake make libcrypt-dev)
 if [[ ${1:-} == --test ]]; then
   packages+=(pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev
-             socat python3 clang-format binkd python3-pyte tmux xterm xvfb xfonts-base)
+             socat python3 clang-format binkd python3-pyte tmux xterm xvfb xfonts-base
+             rsh-redone-client)
 fi
 missing=()
 for p in "${packages[@]}"; do
