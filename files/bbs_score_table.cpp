@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "host/caller_name.h"
 #include "host/shared_file.h"
 #include "host/version.h"
 
@@ -30,10 +31,8 @@ bool isTag(std::string_view tag) {
 // a line-based file and a screen cannot carry.
 bool isText(std::string_view text, std::size_t limit) {
     return !text.empty() && text.size() <= limit &&
-           std::none_of(text.begin(), text.end(), [](char c) {
-               const auto b = static_cast<unsigned char>(c);
-               return b < 0x20 || b == 0x7F;
-           });
+           std::none_of(text.begin(), text.end(),
+                        [](char c) { return isNameControl(static_cast<unsigned char>(c)); });
 }
 
 std::string_view nextWord(std::string_view& rest) {
@@ -49,12 +48,10 @@ std::string upperTag(std::string_view tag) {
     return out;
 }
 
-// A name as an entry keeps it: the controls gone, cut to the field.
+// A name as an entry keeps it: cleaned by the callers' one rule, cut to
+// the field; never empty, or its line would not read back.
 std::string entryName(std::string_view name) {
-    std::string out;
-    for (char c : name)
-        if (out.size() < kMaxBbsEntryName && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
-            out += c;
+    std::string out = cleanName(name, kMaxBbsEntryName);
     return out.empty() ? "?" : out;
 }
 
