@@ -126,10 +126,6 @@ const MemberBbs* MemberList::find(std::string_view tag) const {
     return nullptr;
 }
 
-std::string memberListPath(const std::string& moduleDir) {
-    return moduleDir + "MEMBERS.INI";
-}
-
 std::optional<AddressRange> parseAddressRange(std::string_view text) {
     const std::size_t slash = text.find('/');
     const std::string host(text.substr(0, slash));

@@ -45,8 +45,6 @@ struct MemberList {
     const MemberBbs* find(std::string_view tag) const;  // any case
 };
 
-std::string memberListPath(const std::string& moduleDir);
-
 // "192.0.2.7", "198.51.100.0/24", "2001:db8::/32"; nullopt when not one.
 std::optional<AddressRange> parseAddressRange(std::string_view text);
 // A peer as getpeername gives it, IPv4 mapped; nullopt for other families.

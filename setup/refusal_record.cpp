@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/file_names.h"
 #include "host/shared_file.h"
 
 namespace zorvane::door {
@@ -30,7 +31,7 @@ bool sameAddress(const in6_addr& a, const in6_addr& b) {
 }  // namespace
 
 RefusalRecord::RefusalRecord(const std::string& moduleDir)
-    : path_(moduleDir + "ZORVANE.REF"), lockPath_(moduleDir + "ZORVANE.REF.LCK") {}
+    : path_(refusalRecordPath(moduleDir)), lockPath_(refusalLockPath(moduleDir)) {}
 
 std::array<RefusalSlot, RefusalRecord::kSlots> RefusalRecord::parse(const uint8_t* data,
                                                                     std::size_t size) {
