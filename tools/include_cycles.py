@@ -9,7 +9,9 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["host", "terminal", "files", "league", "game", "line", "visit", "setup", "sysop", "door"]
+sys.dont_write_bytecode = True  # no __pycache__ left in the tree
+from include_layers import LAYERS as FOLDERS  # noqa: E402
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -6,8 +6,11 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh --test
 # Later diffs carry behaviour only: the tree stays as clang-format leaves it.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
-# The layers stay readable from the bottom up: no folder's files include each other in a ring.
+# The layers stay readable from the bottom up: no folder's files include each other in a ring,
+# and no folder includes one above it (the check is tested on a tree with one planted).
 python3 tools/include_cycles.py
+python3 tools/include_layers.py
+python3 tools/include_layers_test.py
 jobs=$(nproc)
 for variant in plain sanitize; do
   dir=BUILD-test-$variant
