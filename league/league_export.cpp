@@ -53,17 +53,7 @@ bool preparePacket(const LeagueRun& run, LeaguePacket& packet, std::string& erro
         error = "the sequence numbers are used up";
         return false;
     }
-    packet.league = s.league;
-    packet.origin = s.address;
-    packet.sequence = ++table.exported;
-    if (s.hub) {
-        setSnapshot(table, s.address, ownEntries(scores, s));
-        packet.kind = PacketKind::Table;
-        packet.entries = table.best;
-    } else {
-        packet.kind = PacketKind::Scores;
-        packet.entries = ownEntries(scores, s);
-    }
+    packet = packetToSend(table, scores, s, ++table.exported);
     std::string path = leagueTablePath(run.dataDirectory);
     if (int result = saveLeagueTable(path, table); result != 0) {
         error = "cannot rewrite " + path + ": " + std::strerror(result);

@@ -38,6 +38,18 @@ Judgement screen(const LeagueSettings& settings, const PacketReading& reading,
     return j;
 }
 
+// The hub: origin's snapshot becomes entries, and the ten best are ranked
+// again over every system's snapshot.
+void setSnapshot(LeagueTable& table, const FtnAddress& origin, std::vector<LeagueEntry> entries) {
+    std::erase_if(table.snapshots, [&](const LeagueEntry& e) { return e.origin == origin; });
+    for (LeagueEntry& entry : entries) entry.origin = origin;
+    // Kept in address order, so the file does not depend on arrival order.
+    auto at = std::find_if(table.snapshots.begin(), table.snapshots.end(),
+                           [&](const LeagueEntry& e) { return origin < e.origin; });
+    table.snapshots.insert(at, entries.begin(), entries.end());
+    table.best = rankLeague(table.snapshots);
+}
+
 }  // namespace
 
 std::vector<LeagueEntry> rankLeague(std::vector<LeagueEntry> entries) {
@@ -66,14 +78,16 @@ std::vector<LeagueEntry> ownEntries(const ScoreTable& scores, const LeagueSettin
     return entries;
 }
 
-void setSnapshot(LeagueTable& table, const FtnAddress& origin, std::vector<LeagueEntry> entries) {
-    std::erase_if(table.snapshots, [&](const LeagueEntry& e) { return e.origin == origin; });
-    for (LeagueEntry& entry : entries) entry.origin = origin;
-    // Kept in address order, so the file does not depend on arrival order.
-    auto at = std::find_if(table.snapshots.begin(), table.snapshots.end(),
-                           [&](const LeagueEntry& e) { return origin < e.origin; });
-    table.snapshots.insert(at, entries.begin(), entries.end());
-    table.best = rankLeague(table.snapshots);
+LeaguePacket packetToSend(LeagueTable& table, const ScoreTable& own, const LeagueSettings& settings,
+                          uint32_t sequence) {
+    LeaguePacket packet{settings.league, settings.address, sequence, PacketKind::Scores,
+                        ownEntries(own, settings)};
+    if (settings.hub) {
+        setSnapshot(table, settings.address, std::move(packet.entries));
+        packet.kind = PacketKind::Table;
+        packet.entries = table.best;
+    }
+    return packet;
 }
 
 std::vector<Judgement> takePackets(LeagueTable& table, const LeagueSettings& settings,

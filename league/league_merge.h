@@ -1,6 +1,6 @@
-// Taking league packets into the league table, without touching a file:
-// the hub keeps each member's latest ten best and ranks them all; a member
-// takes the hub's latest table as the league's.
+// The one place where the league's standings are decided, without touching
+// a file: the hub keeps each system's latest ten best, its own among them,
+// and ranks them all; a member takes the hub's latest table as the league's.
 #pragma once
 
 #include <optional>
@@ -22,9 +22,13 @@ std::vector<LeagueEntry> rankLeague(std::vector<LeagueEntry> entries);
 // places are left out, and bytes a packet may not carry become '?'.
 std::vector<LeagueEntry> ownEntries(const ScoreTable& scores, const LeagueSettings& settings);
 
-// The hub: origin's snapshot becomes entries, and the ten best are ranked
-// again over every system's snapshot.
-void setSnapshot(LeagueTable& table, const FtnAddress& origin, std::vector<LeagueEntry> entries);
+// What this system sends at an export, and what that does to the
+// standings: the hub's own ten best join the league as a member's do (its
+// snapshot replaced, every system ranked again), and the league's ten best
+// go out; a member sends its own ten best and leaves the standings to the
+// hub's tables.
+LeaguePacket packetToSend(LeagueTable& table, const ScoreTable& own, const LeagueSettings& settings,
+                          uint32_t sequence);
 
 // A packet file found in the inbound, and what became of it.
 struct Arrival {

@@ -75,6 +75,39 @@ TEST(LeagueMerge, TheHubRanksEveryMembersLatestTenBest) {
     EXPECT_EQ(table.accepted, (std::map<FtnAddress, uint32_t>{{kAnn, 2}, {kBo, 4}}));
 }
 
+ScoreTable scoresOf(std::vector<std::pair<std::string, int16_t>> places) {
+    ScoreTable scores = defaultScoreTable();
+    for (const auto& [name, score] : places) placeScore(scores, name, score);
+    return scores;
+}
+
+TEST(LeagueMerge, TheHubsOwnScoresJoinTheStandingsAsAMembersDo) {
+    LeagueTable table = emptyTable();
+    takePackets(table, hubSettings(), {arrival(kAnn, 1, {entry(kAnn, 900, "Ann")})});
+    const LeagueEntry hugo{500, kHub, "Hub BBS", "Hugo"};
+    LeaguePacket sent = packetToSend(table, scoresOf({{"Hugo", 500}}), hubSettings(), 7);
+    EXPECT_EQ(table.best, (std::vector{entry(kAnn, 900, "Ann"), hugo}));
+    EXPECT_EQ(sent, (LeaguePacket{"Fruit League", kHub, 7, PacketKind::Table, table.best}));
+    // The next export replaces the hub's part, as a member's next packet does.
+    const LeagueEntry ivy{950, kHub, "Hub BBS", "Ivy"};
+    sent = packetToSend(table, scoresOf({{"Ivy", 950}}), hubSettings(), 8);
+    EXPECT_EQ(table.best, (std::vector{ivy, entry(kAnn, 900, "Ann")}));
+    EXPECT_EQ(table.snapshots, (std::vector{ivy, entry(kAnn, 900, "Ann")}));  // by address
+    EXPECT_EQ(sent.entries, table.best);
+}
+
+TEST(LeagueMerge, AMemberSendsItsOwnTenBestAndLeavesTheStandings) {
+    LeagueTable table = emptyTable();
+    takePackets(table, memberSettings(),
+                {arrival(kHub, 3, {entry(kHub, 800, "Hugo")}, PacketKind::Table)});
+    const LeagueTable before = table;
+    LeaguePacket sent = packetToSend(table, scoresOf({{"Ann", 40}}), memberSettings(), 2);
+    EXPECT_EQ(table, before);
+    EXPECT_EQ(sent,
+              (LeaguePacket{
+                  "Fruit League", kAnn, 2, PacketKind::Scores, {{40, kAnn, "Hub BBS", "Ann"}}}));
+}
+
 TEST(LeagueMerge, TheHubKeepsTenOfMany) {
     LeagueTable table = emptyTable();
     std::vector<LeagueEntry> ann, bo;
