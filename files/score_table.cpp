@@ -30,12 +30,12 @@ std::string_view fieldText(const char* field, std::size_t size) {
     return std::string_view(field, ::strnlen(field, size));
 }
 
+}  // namespace
+
 std::string dataDirectory(const Host& host) {
     const SystemConfig& system = host.systemConfig();
     return std::string(fieldText(system.dataDirectory, sizeof system.dataDirectory));
 }
-
-}  // namespace
 
 ScoreTable defaultScoreTable() {
     ScoreTable table;

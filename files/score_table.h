@@ -38,14 +38,18 @@ int placeScore(ScoreTable& table, std::string_view name, int16_t score);
 // name; neither is read past its field.
 std::string_view scoreName(const CurrentUser& user, bool aliasMode);
 
+// The game's way to the data directory's tables, the league's too: the
+// directory as the host names it, and the lock every reader and writer of
+// them holds.
+std::string dataDirectory(const Host& host);
 std::string scoreFilePath(const Host& host);
+std::string scoreLockPath(const Host& host);
+
 // The rewrite: 0 or an errno value; the file is replaced whole or not at
 // all. With inPlace given (the caller holds the lock), a directory that
 // takes no new file has it rewritten in place, and *inPlace says so.
 int saveScoreTable(const std::string& path, const ScoreTable& table, bool* inPlace = nullptr,
                    DirectorySync sync = DirectorySync::Now);
-
-std::string scoreLockPath(const Host& host);
 
 struct LoadedTable {
     ScoreTable table;

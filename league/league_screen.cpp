@@ -78,10 +78,7 @@ void drawLeagueScreen(Host& host, const LeagueTable& table) {
 void showLeagueScores(Host& host) {
     struct stat st {};
     if (::stat(leagueSettingsPath(host.moduleDirectory()).c_str(), &st) != 0) return;
-    const SystemConfig& system = host.systemConfig();
-    std::string dataDirectory(system.dataDirectory,
-                              ::strnlen(system.dataDirectory, sizeof system.dataDirectory));
-    std::string path = leagueTablePath(dataDirectory);
+    std::string path = leagueTablePath(dataDirectory(host));
     LeagueTable table;
     int error;
     {
