@@ -118,6 +118,7 @@ int runDoor(const Options& options, int argc, char** argv) {
 
     ActivityLog log(options.logFile.value_or(activityLogPath(options.moduleDir)), settings.node,
                     options.logFile ? Links::Follow : Links::Refuse);
+    for (const std::string& note : caller.notes) log.write(std::string(kLogPrefix) + note);
     // The caller is told too, by the game; the sysop reads it here.
     if (std::optional<std::string> fault = iniFault(options.moduleDir)) {
         std::fprintf(stderr, "zorvane: %s\n", fault->c_str());

@@ -1,7 +1,6 @@
 // The caller's data from the drop file and the command line.
 #include "setup/caller_setup.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,6 +23,22 @@ bool isOpenSocket(int fd) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
+
+namespace {
+
+// What a descriptor the BBS named turned out to be, for the log.
+std::string whatIs(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return "not open";
+    if (S_ISFIFO(st.st_mode)) return "a pipe";
+    if (S_ISCHR(st.st_mode)) return "a terminal or device";
+    if (S_ISREG(st.st_mode)) return "a file";
+    return "no socket";
+}
+
+const char* const kStdio = "standard input and output used";
+
+}  // namespace
 
 CallerSetup mergeCaller(const Options& options, const DropFile* drop, const LoginName& loginName) {
     CallerSetup out;
@@ -52,19 +67,36 @@ CallerSetup mergeCaller(const Options& options, const DropFile* drop, const Logi
     else
         s.node = std::clamp(*drop->node, 1, kLastNode);
 
-    if (options.minutesLeft)
+    if (options.minutesLeft) {
         s.minutesLeft = options.minutesLeft;
-    else if (drop != nullptr)
+    } else if (drop != nullptr) {
         s.minutesLeft = drop->minutesLeft;
+        if (!drop->timeNote.empty()) out.notes.push_back(drop->timeNote);
+    }
 
-    // A handle of -1, or one that is not open, is how a BBS says there is
-    // no socket (an SSH caller): standard input and output.
+    // The door goes by what it finds on the descriptor, not by what the BBS
+    // says it is: a handle of -1, or one that is not open, is how a BBS says
+    // there is no socket (an SSH caller), and BBSes have written "telnet"
+    // while handing the door its standard input and output.
     if (options.socketFd) {
-        if (*options.socketFd >= 0 && ::fcntl(*options.socketFd, F_GETFD) >= 0)
-            out.socketFd = options.socketFd;
-    } else if (drop != nullptr && drop->commType == 2 && drop->commHandle &&
-               isOpenSocket(*drop->commHandle)) {
-        out.socketFd = drop->commHandle;
+        const int fd = *options.socketFd;
+        if (isOpenSocket(fd))
+            out.socketFd = fd;
+        else if (fd >= 0)
+            out.notes.push_back("--socket " + std::to_string(fd) + " is " + whatIs(fd) + ": " +
+                                kStdio);
+    } else if (drop != nullptr && drop->commType && drop->commHandle) {
+        const int fd = *drop->commHandle;
+        const bool socket = isOpenSocket(fd);
+        const std::string said = "DOOR32.SYS says comm type " + std::to_string(*drop->commType) +
+                                 " with handle " + std::to_string(fd);
+        if (*drop->commType == 2 && socket)
+            out.socketFd = fd;
+        else if (*drop->commType == 2)
+            out.notes.push_back(said + ", which is " + whatIs(fd) + ": " + kStdio);
+        else if (socket)
+            out.notes.push_back(said + ", an open socket: " + kStdio + " (-S " +
+                                std::to_string(fd) + " talks on the socket)");
     }
     return out;
 }

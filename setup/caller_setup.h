@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup/drop_file.h"
 #include "setup/option_values.h"
@@ -17,6 +18,9 @@ struct CallerSetup {
     DoorSettings settings;  // names, ANSI, node, time left; the rest defaults
     // The descriptor to talk on instead of standard input and output.
     std::optional<int> socketFd;
+    // Where the BBS's word and what the door found disagree, what the door
+    // took instead: one line each for the log.
+    std::vector<std::string> notes;
 };
 
 // True when fd is an open descriptor of a socket.
@@ -29,9 +33,10 @@ using LoginName = std::function<std::string()>;
 
 // Merges the drop file (none when drop is null) and the options; an option
 // given wins over the drop file's value. Names lose control bytes and are
-// cut to 35 characters. An explicit --socket is taken as given when it is
-// open (-1 or a closed one: standard input and output); DOOR32.SYS's handle
-// only when its comm type is telnet and it is an open socket.
+// cut to 35 characters. A --socket or DOOR32.SYS handle (with comm type
+// telnet) is talked on only when it is an open socket; otherwise standard
+// input and output are, and a note says why (none for -S -1, the way to
+// say standard input and output).
 CallerSetup mergeCaller(const Options& options, const DropFile* drop, const LoginName& loginName);
 
 // Reads options.dropFile, if any, then merges. False, with a one-line

@@ -55,7 +55,14 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                                               [](char x, char y) { return lower(x) == lower(y); });
 }
 
-// "COMn:" (the colon is optional in DORINFO's "COMn").
+// "Word" alone or followed by a blank, in any case: a BBS's name and version.
+bool startsWithWord(std::string_view text, std::string_view word) {
+    return text.size() >= word.size() && equalsIgnoringCase(text.substr(0, word.size()), word) &&
+           (text.size() == word.size() || text[word.size()] == ' ');
+}
+
+// "COMn:"; the colon is optional in DORINFO's "COMn", and WWIV leaves it out
+// of DOOR.SYS too.
 bool isComPort(std::string_view s, bool colonRequired) {
     if (s.size() < 4 || !equalsIgnoringCase(s.substr(0, 3), "com")) return false;
     s.remove_prefix(3);
@@ -126,6 +133,16 @@ std::optional<DropFile> parseDoor32Sys(std::string_view content, std::string& er
 
     drop.realName = cleanName(line(lines, 6));
     drop.alias = cleanName(line(lines, 7));
+    // WWIV writes the time left in seconds (60 times its minutes), and says
+    // it is WWIV on line 4; every other BBS writes minutes.
+    const std::string_view bbs = line(lines, 4);
+    if (timeLeft && startsWithWord(bbs, "WWIV")) {
+        const int seconds = *timeLeft;
+        timeLeft = seconds / 60;
+        drop.timeNote = "DOOR32.SYS line 4 says \"" + std::string(bbs) +
+                        "\", whose line 9 is seconds: " + std::to_string(seconds) + " s read as " +
+                        std::to_string(*timeLeft) + " minutes";
+    }
     drop.minutesLeft = minutes(timeLeft);
     // 0 is plain ASCII; Avatar, RIP and the rest all include ANSI.
     if (emulation) drop.ansi = *emulation >= 1;
@@ -140,7 +157,7 @@ std::optional<DropFile> parseDoorSys(std::string_view content, std::string& erro
     drop.format = "DOOR.SYS";
     const std::string refused = "not a DOOR.SYS file: ";
     // The short "DoorWay" DOOR.SYS and other look-alikes fail here.
-    if (!isComPort(line(lines, 1), true))
+    if (!isComPort(line(lines, 1), false))
         return refuse(error, refused + "line 1 is not a COM port (COMn:)");
     if (lines.size() < 10)
         return refuse(error, refused + "too few lines to hold the caller's name");
@@ -177,12 +194,33 @@ std::optional<DropFile> parseDorinfo(std::string_view content, std::string& erro
     return drop;
 }
 
+std::optional<DropFile> parseChainTxt(std::string_view content, std::string& error) {
+    const Lines lines = splitLines(content);
+    DropFile drop;
+    drop.format = "CHAIN.TXT";
+    const std::string refused = "not a CHAIN.TXT file: ";
+    if (lines.size() < 3) return refuse(error, refused + "too few lines to hold the caller's name");
+    if (!toInt(line(lines, 1)))
+        return refuse(error, refused + "line 1 (user number) is not a number");
+    drop.alias = cleanName(line(lines, 2));
+    drop.realName = cleanName(line(lines, 3));
+    if (line(lines, 14) == "0") drop.ansi = false;
+    // Seconds, written with two decimals ("   15180.00").
+    std::string_view seconds = line(lines, 16);
+    seconds = seconds.substr(0, seconds.find('.'));
+    if (const std::optional<int> left = toInt(seconds)) drop.minutesLeft = minutes(*left / 60);
+    if (!finishNames(drop, error)) return std::nullopt;
+    return drop;
+}
+
 std::optional<DropFile> parseAnyDropFile(std::string_view content, std::string& error) {
     const Lines lines = splitLines(content);
-    if (isComPort(line(lines, 1), true)) return parseDoorSys(content, error);
+    if (isComPort(line(lines, 1), false)) return parseDoorSys(content, error);
     if (toInt(line(lines, 1)) && toInt(line(lines, 2))) return parseDoor32Sys(content, error);
     if (isComPort(line(lines, 4), false)) return parseDorinfo(content, error);
-    error = "not a drop file (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF)";
+    // A user number, then the alias.
+    if (toInt(line(lines, 1)) && lines.size() >= 16) return parseChainTxt(content, error);
+    error = "not a drop file (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT)";
     return std::nullopt;
 }
 

@@ -35,7 +35,8 @@ bool fail(std::string& error, std::string message) {
     return false;
 }
 
-enum class Kind { Door32, DoorSys, Dorinfo, Unknown };
+// In the order of preference when a directory holds more than one.
+enum class Kind { Door32, DoorSys, Dorinfo, Chain, Unknown };
 
 struct Named {
     Kind kind = Kind::Unknown;
@@ -46,6 +47,7 @@ Named classify(std::string_view fileName) {
     if (equalsIgnoringCase(fileName, "door32.sys")) return {Kind::Door32, {}};
     if (equalsIgnoringCase(fileName, "door.sys")) return {Kind::DoorSys, {}};
     if (equalsIgnoringCase(fileName, "dorinfo.def")) return {Kind::Dorinfo, {}};
+    if (equalsIgnoringCase(fileName, "chain.txt")) return {Kind::Chain, {}};
     if (fileName.size() == 12 && equalsIgnoringCase(fileName.substr(0, 7), "dorinfo") &&
         equalsIgnoringCase(fileName.substr(8), ".def")) {
         const char c = lower(fileName[7]);
@@ -95,6 +97,9 @@ std::optional<DropFile> readOne(const std::string& path, const Named& named, std
         case Kind::Dorinfo:
             drop = parseDorinfo(content, error);
             break;
+        case Kind::Chain:
+            drop = parseChainTxt(content, error);
+            break;
         case Kind::Unknown:
             drop = parseAnyDropFile(content, error);
             break;
@@ -125,7 +130,8 @@ std::optional<DropFile> searchDirectory(const std::string& dir, std::string& err
         return std::nullopt;
     }
     // DOOR32.SYS, DOOR.SYS, this node's DORINFO, then DORINFO by node (a
-    // DORINFO.DEF without a number last); the name settles case twins.
+    // DORINFO.DEF without a number last), then CHAIN.TXT; the name settles
+    // case twins.
     const auto rank = [&](const Candidate& c) {
         const int kind = static_cast<int>(c.named.kind);
         const bool ours = nodeHint && c.named.node == nodeHint;
@@ -135,7 +141,7 @@ std::optional<DropFile> searchDirectory(const std::string& dir, std::string& err
     std::sort(found.begin(), found.end(),
               [&](const Candidate& a, const Candidate& b) { return rank(a) < rank(b); });
     if (found.empty()) {
-        error = "no drop file (door32.sys, door.sys, dorinfo*.def) in " + dir;
+        error = "no drop file (door32.sys, door.sys, dorinfo*.def, chain.txt) in " + dir;
         return std::nullopt;
     }
     // A damaged file of the preferred kind gives way to the next; if none
