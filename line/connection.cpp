@@ -125,19 +125,48 @@ bool FdConnection::waitReadable(int64_t timeoutUs) {
     return n > 0;
 }
 
+int64_t TelnetConnection::steadyNowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool TelnetConnection::start() {
+    askNameAtUs_ = nowUs_() + kNegotiationWaitUs;
     return line_.writeAll(TelnetFilter::initialOffer());
 }
 
+void TelnetConnection::askNameWhenDue() {
+    if (!filter_.terminalNameUnanswered() || nowUs_() < askNameAtUs_) return;
+    if (!line_.writeAll(filter_.askTerminalName())) broken_ = true;
+}
+
+bool TelnetConnection::waitReadable(int64_t timeoutUs) {
+    if (filter_.terminalNameUnanswered()) {
+        // The wait is cut at the moment the name is due, so the request
+        // goes out then, not at the caller's next key.
+        const int64_t dueInUs = askNameAtUs_ - nowUs_();
+        if (dueInUs > 0 && (timeoutUs < 0 || timeoutUs > dueInUs)) {
+            if (line_.waitReadable(dueInUs)) return true;
+            if (timeoutUs > 0) timeoutUs -= dueInUs;
+        }
+        askNameWhenDue();
+        if (broken_) return true;
+    }
+    return line_.waitReadable(timeoutUs);
+}
+
 ReadStatus TelnetConnection::readAvailable(std::string& into) {
+    if (broken_) return ReadStatus::Closed;
     raw_.clear();
     const ReadStatus status = line_.readAvailable(raw_);
-    if (raw_.empty()) return status;
     const std::size_t before = into.size();
     replies_.clear();
     filter_.feed(raw_, into, replies_);
     if (!replies_.empty() && !line_.writeAll(replies_)) return ReadStatus::Closed;
-    if (status == ReadStatus::Closed) return status;
+    askNameWhenDue();
+    if (broken_) return ReadStatus::Closed;
+    if (status == ReadStatus::Closed || raw_.empty()) return status;
     // Negotiation alone is not a key: the inactivity limit must not reset.
     return into.size() > before ? ReadStatus::Data : ReadStatus::Empty;
 }

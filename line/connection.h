@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,19 +71,32 @@ class FdConnection : public Connection {
 // the caller typed come out of readAvailable.
 class TelnetConnection : public Connection {
   public:
-    explicit TelnetConnection(Connection& line) : line_(line) {}
+    // Microseconds on a clock that never goes backwards.
+    using NowUs = std::function<int64_t()>;
+    explicit TelnetConnection(Connection& line, NowUs nowUs = steadyNowUs)
+        : line_(line), nowUs_(std::move(nowUs)) {}
     // Sends the door's opening offer; false when the line is already broken.
     bool start();
+    // How long a DO TTYPE may go without WILL or WONT before the name is
+    // asked for anyway: a round trip, with room to spare.
+    static constexpr int64_t kNegotiationWaitUs = 500'000;
     ReadStatus readAvailable(std::string& into) override;
     bool writeAll(std::string_view bytes) override;
-    bool waitReadable(int64_t timeoutUs) override { return line_.waitReadable(timeoutUs); }
+    bool waitReadable(int64_t timeoutUs) override;
 
     // A window size the client reported since the last call, or none.
     std::optional<TerminalSize> takeWindowReport();
     const TelnetFilter& filter() const { return filter_; }
 
   private:
+    static int64_t steadyNowUs();
+    // Sends the name request once the negotiation wait is over.
+    void askNameWhenDue();
+
     Connection& line_;
+    NowUs nowUs_;
+    int64_t askNameAtUs_ = 0;
+    bool broken_ = false;
     TelnetFilter filter_;
     unsigned reportsTaken_ = 0;
     std::string raw_, replies_, escaped_;

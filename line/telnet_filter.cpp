@@ -198,21 +198,21 @@ void TelnetFilter::answerWill(uint8_t option, std::string& replies) {
         if (option == kTtype) refusedTtype_ = false;
         if (!asked) command(replies, kDo, option);
         asked = false;
-        if (option == kTtype && !sentTtypeSend_) {
-            // One name is enough: asking again walks the client's list.
-            sentTtypeSend_ = true;
-            replies += static_cast<char>(kIac);
-            replies += static_cast<char>(kSb);
-            replies += static_cast<char>(kTtype);
-            replies += static_cast<char>(kTtypeSend);
-            replies += static_cast<char>(kIac);
-            replies += static_cast<char>(kSe);
-        }
+        // One name is enough: asking again walks the client's list.
+        if (option == kTtype && !sentTtypeSend_) replies += askTerminalName();
         return;
     }
     if (option == kSga || refusedWill_[option]) return;
     refusedWill_[option] = true;
     command(replies, kDont, option);
+}
+
+std::string TelnetFilter::askTerminalName() {
+    if (sentTtypeSend_ || refusedTtype_ || terminalName_) return {};
+    sentTtypeSend_ = true;
+    std::string send;
+    for (uint8_t b : {kIac, kSb, kTtype, kTtypeSend, kIac, kSe}) send += static_cast<char>(b);
+    return send;
 }
 
 void TelnetFilter::answerWont(uint8_t option) {

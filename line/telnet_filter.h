@@ -37,6 +37,16 @@ class TelnetFilter {
     const std::optional<std::string>& terminalName() const { return terminalName_; }
     // The client refused to give its terminal name, or has given it.
     bool terminalNameSettled() const { return terminalName_ || refusedTtype_; }
+    // Neither WILL nor WONT has answered our DO TTYPE, and the name has not
+    // been asked for.
+    bool terminalNameUnanswered() const {
+        return askedTtype_ && !ttypeOn_ && !refusedTtype_ && !sentTtypeSend_;
+    }
+    // The SEND request for the terminal's name, once, when the DO went
+    // unanswered: a client that enabled TTYPE for an earlier door in the
+    // same call stays silent on a new DO (RFC 1143), yet answers the
+    // request. Empty when the name is answered for already.
+    std::string askTerminalName();
 
     // Longest subnegotiation kept; the rest of a longer one is dropped.
     static constexpr std::size_t kMaxSubnegotiation = 64;
