@@ -23,3 +23,9 @@ done
 echo "all tests passed in both builds"
 # The Debian package: built, linted, installed, played through, removed.
 bash tools/package.sh
+# Other architectures, when asked: a build and a test run each under qemu.
+if [[ ${ZORVANE_CROSS:-0} == 1 ]]; then
+  bash tools/cross_test.sh
+else
+  echo "cross_test: not run (ZORVANE_CROSS=1 runs it)"
+fi
