@@ -93,6 +93,15 @@ fi
 echo "package: man zorvane"
 MANPAGER=cat MANWIDTH=80 man zorvane 2>/dev/null | grep -q "a fruit machine door for BBS callers"
 
+echo "package: the installed README's links and the Synchronet installer file"
+docs=/usr/share/doc/zorvane
+for page in "$docs/README.md" "$docs"/docs/bbs/*.md; do
+  while read -r link; do
+    [[ -e $(dirname "$page")/$link ]] || { echo "package: $page links to $link, not installed"; exit 1; }
+  done < <(grep -o '](\([^)#:]*\))' "$page" | sed 's/^](//; s/)$//')
+done
+test -f /usr/share/zorvane/synchronet/install-xtrn.ini
+
 echo "package: one scripted visit through $program"
 game=$work/game
 mkdir "$game"
