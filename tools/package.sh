@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this tree, checks it (lintian, the manual
-# page, the systemd units), installs it with dpkg -i and plays one scripted
+# page, the systemd units), installs it with apt-get and plays one scripted
 # visit through the installed /usr/games/zorvane; then removes it again
 # (unless it was installed before).
 # Needs root or sudo; installs its own extras: build-essential debhelper dpkg-dev lintian
@@ -25,7 +25,7 @@ for p in "${extras[@]}"; do
 done
 if ((${#missing[@]})); then
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends \
     "${missing[@]}" >/dev/null
 fi
 
@@ -63,8 +63,8 @@ installed_before=false
 state_before=false
 [[ -e /var/lib/zorvane ]] && state_before=true
 dpkg-query -W -f='${Status}' zorvane 2>/dev/null | grep -q "install ok installed" && installed_before=true
-echo "package: dpkg -i"
-$sudo dpkg -i "$deb" >/dev/null
+echo "package: apt-get install the .deb"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 "$deb" >/dev/null
 program=/usr/games/zorvane
 test -x "$program"
 "$program" --version
@@ -121,7 +121,7 @@ elif $state_before; then
   $sudo dpkg -r zorvane >/dev/null
   echo "package: built, checked, installed, played and removed (/var/lib/zorvane was there before: kept)"
 else
-  $sudo dpkg --purge zorvane >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=600 zorvane >/dev/null
   [[ ! -e /var/lib/zorvane ]] || { echo "package: purging left /var/lib/zorvane"; exit 1; }
   echo "package: built, checked, installed, played and purged"
 fi
