@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "files/score_table.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 
 namespace {
 

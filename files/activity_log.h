@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 
 namespace zorvane {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "files/score_screen.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 #include "host/version.h"
 
 namespace zorvane {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/caller_name.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 #include "host/version.h"
 
 namespace zorvane {

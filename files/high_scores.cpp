@@ -11,7 +11,7 @@
 #include "files/bbs_score_table.h"
 #include "files/score_screen.h"
 #include "files/score_table.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 #include "host/version.h"
 
 namespace zorvane {

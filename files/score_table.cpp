@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "files/file_names.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 #include "host/version.h"
 
 namespace zorvane {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "files/machine_config.h"
+#include "host/file_lock.h"
 #include "host/host.h"
-#include "host/shared_file.h"
 
 namespace zorvane {
 

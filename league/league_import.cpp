@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "files/file_names.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 #include "league/league_commands.h"
 #include "league/league_merge.h"
 #include "league/league_packet.h"

@@ -11,7 +11,7 @@
 #include "files/file_names.h"
 #include "files/score_screen.h"
 #include "files/score_table.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 #include "host/version.h"
 #include "terminal/colour_writer.h"
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 
 namespace zorvane {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "files/file_names.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 
 namespace zorvane {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 #include "league/league_settings.h"
 #include "league/league_table.h"
 

@@ -10,7 +10,7 @@
 
 #include <atomic>
 
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 
 namespace zorvane::door {
 

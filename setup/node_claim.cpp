@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "files/file_names.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 
 namespace zorvane::door {
 

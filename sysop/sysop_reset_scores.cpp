@@ -8,7 +8,7 @@
 
 #include "files/file_names.h"
 #include "files/score_table.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 #include "sysop/sysop_commands.h"
 
 namespace zorvane::door {

@@ -25,7 +25,7 @@
 #include "files/activity_log.h"
 #include "files/high_scores.h"
 #include "files/node_activity.h"
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 #include "line/connection.h"
 #include "line/terminal_mode.h"
 #include "setup/node_claim.h"

@@ -1,5 +1,7 @@
 // How long a FileLock waits: a holder that keeps the lock is given up on,
 // a queue of nodes that each take it in turn is waited through.
+#include "host/file_lock.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/shared_file.h"
 #include "tests/files/temp_folder.h"
 #include "tests/support/patience.h"
 

@@ -1,6 +1,6 @@
 // Shared-file primitives on POSIX: exclusive creation, locked positioned
 // writes, bounded whole-file reads and replacement by rename.
-#include "host/shared_file.h"
+#include "host/file_lock.h"
 
 #include <fcntl.h>
 #include <signal.h>
