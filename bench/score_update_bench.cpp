@@ -31,7 +31,9 @@
 #include <vector>
 
 #include "files/score_table.h"
+#include "host/atomic_replace.h"
 #include "host/file_lock.h"
+#include "host/safe_open.h"
 
 namespace {
 

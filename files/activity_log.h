@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/file_lock.h"
+#include "host/safe_open.h"
 
 namespace zorvane {
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "files/score_screen.h"
-#include "host/file_lock.h"
 #include "host/version.h"
 
 namespace zorvane {

@@ -7,8 +7,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "host/atomic_replace.h"
 #include "host/caller_name.h"
-#include "host/file_lock.h"
+#include "host/safe_open.h"
 #include "host/version.h"
 
 namespace zorvane {

@@ -11,7 +11,9 @@
 #include "files/bbs_score_table.h"
 #include "files/score_screen.h"
 #include "files/score_table.h"
+#include "host/atomic_replace.h"
 #include "host/file_lock.h"
+#include "host/safe_open.h"
 #include "host/version.h"
 
 namespace zorvane {

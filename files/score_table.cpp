@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "files/file_names.h"
-#include "host/file_lock.h"
+#include "host/atomic_replace.h"
+#include "host/safe_open.h"
 #include "host/version.h"
 
 namespace zorvane {

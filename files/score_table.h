@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "files/machine_config.h"
-#include "host/file_lock.h"
+#include "host/atomic_replace.h"
 #include "host/host.h"
 
 namespace zorvane {

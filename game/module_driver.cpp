@@ -6,7 +6,7 @@
 #include "game/machine_screen.h"
 #include "game/module.h"
 #include "game/title.h"
-#include "host/file_lock.h"
+#include "host/safe_open.h"
 #include "terminal/colour_writer.h"
 
 namespace zorvane {

@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/file_lock.h"
+#include "host/atomic_replace.h"
+#include "host/safe_open.h"
 
 namespace zorvane {
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "files/file_names.h"
+#include "host/atomic_replace.h"
 #include "host/file_lock.h"
+#include "host/safe_open.h"
 
 namespace zorvane::door {
 

@@ -13,7 +13,7 @@
 #include "files/ini_reader.h"
 #include "files/machine_config.h"
 #include "files/score_table.h"
-#include "host/file_lock.h"
+#include "host/safe_open.h"
 #include "setup/drop_file.h"
 #include "setup/setup_probe.h"
 #include "sysop/sysop_commands.h"

@@ -8,7 +8,7 @@
 #include "files/activity_log.h"
 #include "files/file_names.h"
 #include "files/ini_reader.h"
-#include "host/file_lock.h"
+#include "host/safe_open.h"
 #include "host/version.h"
 #include "league/league_commands.h"
 #include "league/league_table.h"

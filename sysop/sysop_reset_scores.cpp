@@ -8,7 +8,9 @@
 
 #include "files/file_names.h"
 #include "files/score_table.h"
+#include "host/atomic_replace.h"
 #include "host/file_lock.h"
+#include "host/safe_open.h"
 #include "sysop/sysop_commands.h"
 
 namespace zorvane::door {

@@ -10,7 +10,7 @@
 #include "files/bbs_score_table.h"
 #include "files/file_names.h"
 #include "files/score_table.h"
-#include "host/file_lock.h"
+#include "host/safe_open.h"
 #include "sysop/sysop_commands.h"
 #include "sysop/sysop_text.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/file_names.h"
-#include "host/file_lock.h"
+#include "host/safe_open.h"
 #include "setup/node_claim.h"
 #include "sysop/sysop_commands.h"
 #include "sysop/sysop_text.h"

@@ -26,6 +26,7 @@
 #include "files/high_scores.h"
 #include "files/node_activity.h"
 #include "host/file_lock.h"
+#include "host/safe_open.h"
 #include "line/connection.h"
 #include "line/terminal_mode.h"
 #include "setup/node_claim.h"

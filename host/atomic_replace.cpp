@@ -1,0 +1,131 @@
+// Atomic creation and replacement on POSIX: temporary, fsync, link or
+// rename, then the directory's fsync.
+#include "host/atomic_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "host/in_place_rewrite.h"
+#include "host/safe_open.h"
+
+namespace zorvane {
+
+namespace {
+
+std::string directoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a rename or link inside the directory survive a power cut.
+void syncDirectory(const std::string& path) {
+    int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Fills a new temporary file and syncs it; it is unlinked again on failure.
+int fillTemporary(int fd, const std::string& tempPath, const void* data, std::size_t size) {
+    int error = writeAll(fd, static_cast<const uint8_t*>(data), size, 0);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    int closed = closeChecked(fd);
+    if (error == 0) error = closed;
+    if (error != 0) ::unlink(tempPath.c_str());
+    return error;
+}
+
+// The one temporary of a locked writer: O_EXCL, and a file in the way is a
+// dead writer's (or planted), removed once.
+int openLockedTemporary(const std::string& tempPath) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    kSharedFileMode);
+        if (fd < 0 && errno == EEXIST && attempt == 0) {
+            ::unlink(tempPath.c_str());
+            continue;
+        }
+        if (fd < 0) return -errno;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int createAtomically(const std::string& path, const void* data, std::size_t size) {
+    // The pid keeps two creators apart (no lock is needed to create); the
+    // counter steps over a file that a killed process of the same pid left.
+    std::string tempPath;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        tempPath = path + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    kSharedFileMode);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100)) return errno;
+    }
+    int error = fillTemporary(fd, tempPath, data, size);
+    if (error != 0) return error;
+    if (::link(tempPath.c_str(), path.c_str()) != 0) error = errno;
+    ::unlink(tempPath.c_str());
+    if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK)
+        return createExclusive(path, data, size);
+    if (error == 0) syncDirectory(path);
+    return error;
+}
+
+int replaceAtomically(const std::string& path, const void* data, std::size_t size, bool* inPlace,
+                      DirectorySync sync) {
+    if (inPlace != nullptr) *inPlace = false;
+    struct stat old {};
+    const bool existed = ::lstat(path.c_str(), &old) == 0;
+    if (existed && S_ISLNK(old.st_mode)) return ELOOP;
+    if (existed && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+
+    const std::string tempPath = path + ".tmp";
+    int fd = openLockedTemporary(tempPath);
+    if (fd < 0) {
+        if (inPlace != nullptr && existed && (fd == -EACCES || fd == -EPERM)) {
+            int error = rewriteInPlace(path, data, size);
+            if (error == 0) *inPlace = true;
+            return error == 0 ? 0 : -fd;
+        }
+        return -fd;
+    }
+    if (existed) {
+        // Root keeps the owner too; anyone else keeps the group where it is
+        // one of theirs. Neither is worth failing the rewrite over.
+        [[maybe_unused]] int ignored =
+            ::fchown(fd, ::geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1), old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) {
+            int error = errno;
+            ::close(fd);
+            ::unlink(tempPath.c_str());
+            return error;
+        }
+    }
+    int error = fillTemporary(fd, tempPath, data, size);
+    if (error != 0) return error;
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+        error = errno;
+        ::unlink(tempPath.c_str());
+        return error;
+    }
+    if (sync == DirectorySync::Now) syncDirectory(path);
+    return 0;
+}
+
+void syncDirectoryOf(const std::string& path) {
+    syncDirectory(path);
+}
+
+void removeStaleTemporaries(const std::string& path) {
+    ::unlink((path + ".tmp").c_str());
+}
+
+}  // namespace zorvane
