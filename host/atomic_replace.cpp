@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "host/file_system.h"
 #include "host/in_place_rewrite.h"
 #include "host/safe_open.h"
 
@@ -24,19 +25,19 @@ std::string directoryOf(const std::string& path) {
 
 // Makes a rename or link inside the directory survive a power cut.
 void syncDirectory(const std::string& path) {
-    int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = fileSystem().open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    fileSystem().fsync(fd);
+    fileSystem().close(fd);
 }
 
 // Fills a new temporary file and syncs it; it is unlinked again on failure.
 int fillTemporary(int fd, const std::string& tempPath, const void* data, std::size_t size) {
     int error = writeAll(fd, static_cast<const uint8_t*>(data), size, 0);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error == 0 && fileSystem().fsync(fd) != 0) error = errno;
     int closed = closeChecked(fd);
     if (error == 0) error = closed;
-    if (error != 0) ::unlink(tempPath.c_str());
+    if (error != 0) fileSystem().unlink(tempPath.c_str());
     return error;
 }
 
@@ -45,10 +46,11 @@ int fillTemporary(int fd, const std::string& tempPath, const void* data, std::si
 int openLockedTemporary(const std::string& tempPath) {
     int fd = -1;
     for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    kSharedFileMode);
+        fd = fileSystem().open(tempPath.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               kSharedFileMode);
         if (fd < 0 && errno == EEXIST && attempt == 0) {
-            ::unlink(tempPath.c_str());
+            fileSystem().unlink(tempPath.c_str());
             continue;
         }
         if (fd < 0) return -errno;
@@ -65,14 +67,15 @@ int createAtomically(const std::string& path, const void* data, std::size_t size
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         tempPath = path + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    kSharedFileMode);
+        fd = fileSystem().open(tempPath.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               kSharedFileMode);
         if (fd < 0 && (errno != EEXIST || attempt >= 100)) return errno;
     }
     int error = fillTemporary(fd, tempPath, data, size);
     if (error != 0) return error;
-    if (::link(tempPath.c_str(), path.c_str()) != 0) error = errno;
-    ::unlink(tempPath.c_str());
+    if (fileSystem().link(tempPath.c_str(), path.c_str()) != 0) error = errno;
+    fileSystem().unlink(tempPath.c_str());
     if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK)
         return createExclusive(path, data, size);
     if (error == 0) syncDirectory(path);
@@ -104,16 +107,16 @@ int replaceAtomically(const std::string& path, const void* data, std::size_t siz
             ::fchown(fd, ::geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1), old.st_gid);
         if (::fchmod(fd, old.st_mode & 07777) != 0) {
             int error = errno;
-            ::close(fd);
-            ::unlink(tempPath.c_str());
+            fileSystem().close(fd);
+            fileSystem().unlink(tempPath.c_str());
             return error;
         }
     }
     int error = fillTemporary(fd, tempPath, data, size);
     if (error != 0) return error;
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+    if (fileSystem().rename(tempPath.c_str(), path.c_str()) != 0) {
         error = errno;
-        ::unlink(tempPath.c_str());
+        fileSystem().unlink(tempPath.c_str());
         return error;
     }
     if (sync == DirectorySync::Now) syncDirectory(path);
@@ -125,7 +128,7 @@ void syncDirectoryOf(const std::string& path) {
 }
 
 void removeStaleTemporaries(const std::string& path) {
-    ::unlink((path + ".tmp").c_str());
+    fileSystem().unlink((path + ".tmp").c_str());
 }
 
 }  // namespace zorvane

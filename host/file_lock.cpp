@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/file_system.h"
 #include "host/safe_open.h"
 
 namespace zorvane {
@@ -168,14 +169,14 @@ FileLock::FileLock(const std::string& path) {
     }
     error_ = lockExclusive(fd);
     if (error_ != 0) {
-        ::close(fd);
+        fileSystem().close(fd);
         return;
     }
     fd_ = fd;
 }
 
 FileLock::~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) fileSystem().close(fd_);
 }
 
 }  // namespace zorvane

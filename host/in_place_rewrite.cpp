@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "host/file_lock.h"
+#include "host/file_system.h"
 #include "host/safe_open.h"
 
 namespace zorvane {
@@ -42,8 +43,8 @@ int rewriteInPlace(const std::string& path, const void* data, std::size_t size) 
     int fd = openShared(path, O_WRONLY);
     if (fd < 0) return -fd;
     int error = writeAll(fd, static_cast<const uint8_t*>(data), size, 0);
-    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) error = errno;
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error == 0 && fileSystem().ftruncate(fd, static_cast<off_t>(size)) != 0) error = errno;
+    if (error == 0 && fileSystem().fsync(fd) != 0) error = errno;
     int closed = closeChecked(fd);
     return error != 0 ? error : closed;
 }

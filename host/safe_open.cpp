@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/file_system.h"
+
 namespace zorvane {
 
 namespace {
@@ -43,10 +45,10 @@ bool isRegularFile(const std::string& path) {
 
 int openShared(const std::string& path, int flags, Links links) {
     flags |= O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
-    int fd = ::open(path.c_str(), flags, kSharedFileMode);
+    int fd = fileSystem().open(path.c_str(), flags, kSharedFileMode);
     if (fd < 0) return -errno;
     if (int error = regularFileError(fd); error != 0) {
-        ::close(fd);
+        fileSystem().close(fd);
         return -error;
     }
     return fd;
@@ -54,7 +56,7 @@ int openShared(const std::string& path, int flags, Links links) {
 
 int writeAll(int fd, const uint8_t* data, std::size_t size, off_t offset) {
     while (size > 0) {
-        ssize_t n = ::pwrite(fd, data, size, offset);
+        ssize_t n = fileSystem().pwrite(fd, data, size, offset);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -68,7 +70,7 @@ int writeAll(int fd, const uint8_t* data, std::size_t size, off_t offset) {
 }
 
 int closeChecked(int fd) {
-    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+    return fileSystem().close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
 int readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::size_t limit,
@@ -89,7 +91,7 @@ int readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::size_
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    fileSystem().close(fd);
     out.resize(error == 0 ? got : 0);
     return error;
 }
