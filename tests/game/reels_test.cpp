@@ -1,3 +1,5 @@
+// The reel symbols: every picture and label as designed, drawn over any
+// other in any window without a cell left over, and the draw that picks them.
 #include "game/reels.h"
 
 #include <gtest/gtest.h>
@@ -59,27 +61,64 @@ std::vector<std::vector<Cell>> expected(int symbol) {
     return rows;
 }
 
-// A few pictures and labels as the game's design gives them, block
-// characters as their Unicode look-alikes (this file is UTF-8): an
-// independent copy, so a changed art byte shows even at the same length.
+// Every picture and label as the game's design gives them, block
+// characters as their Unicode look-alikes (this file is UTF-8): a copy
+// independent of the stored table, so a changed art byte or colour shows
+// even at the same length.
 const struct {
     int16_t symbol;
     const char* rows[7];  // screen rows 9 to 14, then the label
 } kDesignPictures[] = {
     {kApple,
-     {"@X6E       @X68╔       ", "@X6E    @X62▄@X25  @X2A·  @X62▄    ",
-      "@X6E   @X22  @X2A· · ·  @X6E   ", "@X6E   @X22 @X2A·  ·  · @X6E   ",
-      "@X6E   @X62▀@X25 @X2A· · · @X62▀   ", "@X6E     @X62▀▀▀▀▀     ", "@X7F Apple "}},
+     {"@X6E       @X68╔       @X0F", "@X6E    @X62▄@X25  @X2A·  @X62▄    @X0F",
+      "@X6E   @X22  @X2A· · ·  @X6E   @X0F", "@X6E   @X22 @X2A·  ·  · @X6E   @X0F",
+      "@X6E   @X62▀@X25 @X2A· · · @X62▀   @X0F", "@X6E     @X62▀▀▀▀▀     @X0F", "@X7F Apple "}},
+    {kBanana,
+     {"@X77           @X70┌   @X0F", "@X77         @X7E▄██▄  @X0F", "@X77       @X7E▄████▀  @X0F",
+      "@X77     @X7E▄████▀    @X0F", "@X77  @X7E▄█████▀      @X0F", "@X77   @X7E▀▀▀         @X0F",
+      "@X7FBanana "}},
+    {kMelon,
+     {"@X19               @X0F", "@X19               @X0F",
+      "@X19  @X12█@X14█@X4C·@X14█@X4C·@X14█@X4C·@X14█@X4C·@X14█@X12█  @X0F",
+      "@X19   @X12▀@X24▀@X4C · · @X24▀@X12▀   @X0F", "@X19     @X12▀▀▀▀▀     @X0F",
+      "@X19               @X0F", "@X7F Melon "}},
+    {kCherry,
+     {"@X22███████@X26▄@X22███████@X0F", "@X22██████@X26▄▀▄@X22██████@X0F",
+      "@X22███@X24▄▄@X26▄▀@X22█@X26▀▄@X22█████@X0F", "@X22██@X24████@X22███@X26▀@X24▄▄@X22███@X0F",
+      "@X22██ @X24▀▀ @X22██ @X24████@X22██@X0F", "@X22████████  @X24▀▀ @X22██@X0F", "@X7FCherry "}},
+    {kIce,
+     {"@X57      ▄▄▄      @X0F", "@X57    ▄@X7F· · ·@X57▄    @X0F",
+      "@X57    @X56▀@X6F     @X56▀    @X0F", "@X57     @X56▀@X06███@X56▀     @X0F",
+      "@X57      @X56▀@X06█@X56▀      @X0F", "@X57       @X56▀       @X0F", "@X7F  Ice  "}},
+    {kJewelry,
+     {"@X18 @X1E▄  ▄  ▄  ▄  ▄ @X0F",
+      "@X18 @X0E█@X1E  @X0E█@X1E▄ @X0E█@X1E ▄@X0E█@X1E  @X0E█@X18 @X0F",
+      "@X18 @X0E█@X1E▄  ▀▀@X0E█@X1E▀▀  ▄@X0E█@X18 @X0F",
+      "@X18  @X1E▀@X0E█@X1E▄▄▄@X0E█@X1E▄▄▄@X0E█@X1E▀  @X0F", "@X18       @X0E█@X1E       @X0F",
+      "@X18     @X1E▀▀▀▀▀     @X0F", "@X7FJewelry"}},
+    {kDice,
+     {"@X3F               @X0F", "@X3F   @X30╔═══════╗   @X0F", "@X3F   @X30║ ■   ■ ║   @X0F",
+      "@X3F   @X30║ ■   ■ ║   @X0F", "@X3F   @X30╚═══════╝   @X0F", "@X3F               @X0F",
+      "@X7F Dice  "}},
+    {kBell,
+     {"@X07       ┌─      @X0F", "     @X0E▄███▄     @X0F", "    @X0E███████    @X0F",
+      "   @X0E▐███████▌   @X0F", "   @X0E▀▀@X7E▀@X0E▀▀▀▀▀▀   @X0F", "    @X07▀▀         @X0F",
+      "@X7F Bell  "}},
     {kSeven,
-     {"@X77    @X75▄▄▄▄▄▄▄    ", "@X77    @X75▀     █    ", "@X77         @X75█     ",
-      "@X77        @X75█      ", "@X77       @X75█       ", "@X77       @X75▀       ",
+     {"@X77    @X75▄▄▄▄▄▄▄    @X0F", "@X77    @X75▀     █    @X0F", "@X77         @X75█     @X0F",
+      "@X77        @X75█      @X0F", "@X77       @X75█       @X0F", "@X77       @X75▀       @X0F",
       "@X7F Seven "}},
+    {kCoin,
+     {"@X77               @X0F", "@X77    @X7E▄@X4E█@X0E█▀██@X7E▄    @X0F",
+      "@X77   @X0E██ ▄ ▄▄██@X77   @X0F", "@X77   @X0E██▄▄ ▄ ██@X77   @X0F",
+      "@X77   @X7E▀@X0E█▄▄ ▄▄█@X7E▀   @X0F", "@X77     @X7E▀▀▀▀▀     @X0F", "@X7F Coin  "}},
     {kBar,
      {"@X0F▄▄▄   ▄▄▄   ▄▄ ", "@X0F█  █ █   █ █  █", "@X0F█▄▄▀ █▄▄▄█ █▄▄▀", "@X0F█  █ █   █ █  █",
       "@X0F█  █ █   █ █  █", "@X0F▀▀▀  ▀   ▀ ▀  ▀", "@X7F  Bar  "}},
     {kRip,
-     {"@X4F       ▄       ", "@X4F    ▄▄▄█▄▄▄    ", "@X4F       █       ", "@X4F       █       ",
-      "@X4F       ▀       ", "@X4F     R.I.P.    ", "@X7F R.I.P."}},
+     {"@X4F       ▄       @X0F", "@X4F    ▄▄▄█▄▄▄    @X0F", "@X4F       █       @X0F",
+      "@X4F       █       @X0F", "@X4F       ▀       @X0F", "@X4F     R.I.P.    @X0F",
+      "@X7F R.I.P."}},
 };
 
 // A design row's cells: "@Xbf" sets the attribute, a look-alike is its CP437
@@ -88,8 +127,10 @@ std::vector<Cell> designCells(std::string_view text, uint8_t& attr) {
     static const struct {
         std::string_view utf8;
         uint8_t cp437;
-    } lookAlikes[] = {
-        {"\u2588", 0xDB}, {"\u2584", 0xDC}, {"\u2580", 0xDF}, {"\u00B7", 0xFA}, {"\u2554", 0xC9}};
+    } lookAlikes[] = {{"\u2588", 0xDB}, {"\u2584", 0xDC}, {"\u2580", 0xDF}, {"\u258C", 0xDD},
+                      {"\u2590", 0xDE}, {"\u00B7", 0xFA}, {"\u25A0", 0xFE}, {"\u2500", 0xC4},
+                      {"\u250C", 0xDA}, {"\u2550", 0xCD}, {"\u2551", 0xBA}, {"\u2554", 0xC9},
+                      {"\u2557", 0xBB}, {"\u255A", 0xC8}, {"\u255D", 0xBC}};
     std::vector<Cell> cells;
     for (std::size_t i = 0; i < text.size();) {
         if (text.compare(i, 2, "@X") == 0) {
@@ -161,7 +202,9 @@ TEST(ReelArt, EveryPictureIs15CellsAndEveryLabel7InWhiteOnGrey) {
 }
 
 TEST(ReelArt, PicturesAndLabelsLookAsDesigned) {
+    ASSERT_EQ(std::size(kDesignPictures), static_cast<std::size_t>(kSymbolCount));
     for (const auto& design : kDesignPictures) {
+        EXPECT_EQ(design.symbol, &design - kDesignPictures + 1) << "one row per symbol, in order";
         TestHost host;
         drawReel(host, 2, design.symbol);
         std::vector<std::vector<Cell>> want;
