@@ -1,3 +1,5 @@
+// The command line: the options a BBS passes, the usage errors named, help
+// and version.
 #include "door/options.h"
 
 #include <gtest/gtest.h>

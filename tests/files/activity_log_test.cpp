@@ -1,3 +1,5 @@
+// The activity log: its line format, whole lines from many writers at once,
+// and a log that cannot be written told, not fatal.
 #include "files/activity_log.h"
 
 #include <gtest/gtest.h>

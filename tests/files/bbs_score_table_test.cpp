@@ -1,3 +1,6 @@
+// The own BBS's score table beside the overall one: read and written back
+// as it was, damaged or planted files refused, both entered under one lock,
+// and its screen.
 #include "files/bbs_score_table.h"
 
 #include <gtest/gtest.h>

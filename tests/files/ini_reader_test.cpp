@@ -1,3 +1,5 @@
+// The INI reader: how a value is found, a missing file, and one read of each
+// file per visit.
 #include "files/ini_reader.h"
 
 #include <gtest/gtest.h>

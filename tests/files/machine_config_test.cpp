@@ -1,3 +1,5 @@
+// ZORVANE.INI: the seven keys read in order and each value converted as the
+// game reads it, out of range or not.
 #include "files/machine_config.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The node activity file: each node's slot written and the others left
+// alone, nodes starting together, and the window title.
 #include "files/node_activity.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The score table against crashes and crowds: a rewrite killed at any point
+// leaves the old table or the new, and nodes quitting together lose no entry.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>

@@ -1,3 +1,5 @@
+// ZORVANE.SCO: placing and rewriting a score byte for byte, loading any
+// prefix or garbage, and the score screen cell by cell.
 #include "files/score_table.h"
 
 #include <gtest/gtest.h>

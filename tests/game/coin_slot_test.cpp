@@ -1,3 +1,5 @@
+// Insert Coin and Quit: the refusals in their order, the coins moved, and
+// what quitting records.
 #include "game/coin_slot.h"
 
 #include <gtest/gtest.h>

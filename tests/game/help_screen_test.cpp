@@ -1,3 +1,5 @@
+// The help screen: its stored lines, the frame, the headers, the pay table
+// as shown and the Enter prompt.
 #include "game/help_screen.h"
 
 #include <gtest/gtest.h>

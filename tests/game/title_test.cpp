@@ -1,3 +1,5 @@
+// The title sequence: the field, the frames lit in turn, the logo, the
+// credit and the prompt.
 #include "game/title.h"
 
 #include <gtest/gtest.h>

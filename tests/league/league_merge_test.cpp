@@ -1,3 +1,5 @@
+// The league merge: how the hub ranks its members' best and what a member
+// takes back; bad, repeated and out-of-order packets change nothing.
 #include "league/league_merge.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// League packets and addresses: written and read back, and every damaged,
+// cut-off or foreign packet refused with a reason.
 #include "league/league_packet.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The league page: the table cell by cell, and an absent, empty or damaged
+// league shown as such.
 #include "league/league_screen.h"
 
 #include <gtest/gtest.h>

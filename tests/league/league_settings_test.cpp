@@ -1,3 +1,4 @@
+// LEAGUE.INI: a member's and a hub's settings, and each wrong one named.
 #include "league/league_settings.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// What the caller's terminal is: the BBS's terminal names, the probe's
+// answer, and the log line that says how it was found.
 #include "line/caller_terminal.h"
 
 #include <gtest/gtest.h>

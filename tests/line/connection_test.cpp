@@ -1,3 +1,5 @@
+// The caller's line: a write to a caller who stopped reading, or who hung
+// up, gives up instead of hanging the door.
 #include "line/connection.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The encoder: every CP437 byte as its picture in UTF-8, and the control
+// bytes a terminal would act on kept from it.
 #include "line/encoding.h"
 
 #include <gtest/gtest.h>

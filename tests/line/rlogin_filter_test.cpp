@@ -1,3 +1,5 @@
+// rlogin: the handshake read whole or split anywhere, bad and oversized
+// ones, the window message wherever it stands, and the bounded wait for it.
 #include "line/rlogin_filter.h"
 
 #include <gtest/gtest.h>

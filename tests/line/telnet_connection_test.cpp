@@ -1,3 +1,5 @@
+// The telnet line's terminal name: learnt whenever the client sends it,
+// and not asked of a client that refuses TTYPE.
 #include <gtest/gtest.h>
 
 #include <cstdint>

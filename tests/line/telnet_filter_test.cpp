@@ -1,3 +1,5 @@
+// The telnet filter: byte streams decoded, split at any byte, window-size
+// reports, the opening offer and escaped output.
 #include "line/telnet_filter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The terminal probe: what each answer decides, split reads, when it needs
+// the clock, and that it asks only what it is told to.
 #include "line/terminal_probe.h"
 
 #include <gtest/gtest.h>

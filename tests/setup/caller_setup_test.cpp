@@ -1,3 +1,5 @@
+// Setting up the caller: the drop file and the options together, input that
+// cannot be used refused, and DOOR32.SYS's socket handle.
 #include "setup/caller_setup.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Drop files: every format read from its fixture, found in any case, fields
+// and refusals as tables, and every truncation handled.
 #include "setup/drop_file.h"
 
 #include <gtest/gtest.h>

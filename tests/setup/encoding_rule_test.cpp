@@ -1,3 +1,5 @@
+// The encoding rule: a BBS caller's terminal is asked, with CP437 to fall
+// back on whatever the locale says.
 #include "setup/encoding_rule.h"
 
 #include <gtest/gtest.h>

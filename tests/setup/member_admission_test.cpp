@@ -1,3 +1,5 @@
+// Who may come in: salted secret hashes, the member list's addresses and
+// networks, its faults named, and the terminal field.
 #include "setup/member_admission.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// --node auto: the lowest free node, nodes held elsewhere passed by, and a
+// folder without room for locks named.
 #include "setup/node_claim.h"
 
 #include <fcntl.h>

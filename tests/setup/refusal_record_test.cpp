@@ -1,3 +1,5 @@
+// The refusal record: repeated failures from one address wait longer up to
+// the limit, and many addresses share a file of fixed size.
 #include "setup/refusal_record.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The test host: scripted keys, a record of every call, a virtual clock and
+// the screen the calls are applied to.
 #include "tests/support/test_host.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// --check: the sample setup passes, each value as the game will use it, and
+// the faults that would stop a visit fail it.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// The league commands from the command line: no league, a wrong setting, a
+// run's log lines, and the league table as text and JSON.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// --reset-scores: it waits for a node holding the lock, changes nothing past
+// the lock's bound, and leaves an unreadable table alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>

@@ -1,3 +1,5 @@
+// --scores: the table as text and as JSON with nothing a terminal would act
+// on, a missing table and an unreadable one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,3 +1,5 @@
+// The colour-code writer: every item as a table, the wait codes, the at
+// sign, and the Enter prompts.
 #include "terminal/colour_writer.h"
 
 #include <gtest/gtest.h>

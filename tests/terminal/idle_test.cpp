@@ -1,3 +1,5 @@
+// Idle strategies and pauses: the calls each setting makes, and pauses
+// counted in milliseconds on the clock.
 #include "terminal/idle.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// readKey: sequences decoded, the Escape budget, the key hook and its slot,
+// and the local type-ahead buffer.
 #include "terminal/key_reader.h"
 
 #include <gtest/gtest.h>

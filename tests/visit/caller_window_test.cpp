@@ -1,3 +1,4 @@
+// The caller's window: what each resize does to the visit.
 #include "visit/caller_window.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The door host on a scripted line and a virtual clock: pauses, keys, the
+// one wait, the visit's limits, hang-ups, signals and the host's data.
 #include "visit/door_host.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The input stage: how long a sequence's start is held, local keys first, a
+// flood cut, and an Enter prompt skipping sequences whole.
 #include "visit/input_stage.h"
 
 #include <gtest/gtest.h>

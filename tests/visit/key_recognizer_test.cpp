@@ -1,3 +1,4 @@
+// The key recogniser: terminal key sequences and their prefixes as tables.
 #include "visit/key_recognizer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The too-small-screen notice: who is told, how the caller goes on, and an
+// idle caller's bell and end.
 #include "visit/screen_room.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The screen writer: only the changes a cell needs, nothing for a screen
+// that looks the same, blank tails, scrolling, redraws and plain mode.
 #include "visit/screen_writer.h"
 
 #include <gtest/gtest.h>

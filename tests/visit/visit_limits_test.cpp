@@ -1,3 +1,5 @@
+// The visit's limits: the bell, the warning and the ends, each once and in
+// turn, and nothing due without limits.
 #include "visit/visit_limits.h"
 
 #include <gtest/gtest.h>
