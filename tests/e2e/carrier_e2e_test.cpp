@@ -8,7 +8,8 @@
 #include <sstream>
 
 #include "tests/e2e/socket_visit.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/text_count.h"
 
 namespace zorvane::e2e {
 namespace {
@@ -19,12 +20,7 @@ constexpr const char* kIni =
     "OperatingSystem = 0\r\nStartCredit = 100\r\nMinimumCredit = 10\r\n"
     "MaximumCredit = 50\r\nMaximumToWin = 5000\r\nResetMachine = No\r\nAliasMode = No\r\n";
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
-        ++n;
-    return n;
-}
+using testing::count;
 
 enum class Leave { Close, Reset, Hangup };
 
@@ -41,9 +37,8 @@ TEST(CarrierE2E, ACallerWhoGoesEndsTheVisitAtOnce) {
         {"SIGHUP at the menu", true, Leave::Hangup, "visit ended by SIGHUP"},
     };
     for (const auto& c : cases) {
-        std::string templ = ::testing::TempDir() + "zorvane-carrier-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        const std::string dir = templ + "/";
+        testing::TempFolder folder;
+        const std::string dir = folder.dir();
         std::ofstream(dir + "ZORVANE.INI", std::ios::binary) << kIni;
 
         LoopbackPair line;
@@ -98,7 +93,6 @@ TEST(CarrierE2E, ACallerWhoGoesEndsTheVisitAtOnce) {
         ASSERT_EQ(slots.size(), 124u) << c.row;
         EXPECT_EQ(slots.substr(62, 31), std::string(31, '\0')) << c.row << ": the slot is emptied";
         EXPECT_FALSE(std::filesystem::exists(dir + "ZORVANE.SCO")) << c.row << ": no score";
-        std::filesystem::remove_all(dir);
     }
 }
 

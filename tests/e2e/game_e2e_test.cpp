@@ -11,6 +11,7 @@
 
 #include "line/encoding.h"
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
 namespace zorvane::e2e {
@@ -25,14 +26,12 @@ const std::map<std::string, std::string> kSettings = {
 };
 
 struct Scratch {
-    std::string path;
+    testing::TempFolder folder;
+    std::string path = folder.dir();
     Scratch() {
-        std::string templ = ::testing::TempDir() + "zorvane-game-XXXXXX";
-        if (::mkdtemp(templ.data()) != nullptr) path = templ + "/";
         std::ofstream ini(path + "ZORVANE.INI");
         for (const auto& [key, value] : kSettings) ini << key << " = " << value << "\r\n";
     }
-    ~Scratch() { std::filesystem::remove_all(path); }
 };
 
 // The screen the module leaves on the test host once it waits for more keys

@@ -23,6 +23,7 @@
 #include "files/file_names.h"
 #include "league/league_table.h"
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::e2e {
 namespace {
@@ -188,9 +189,9 @@ TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
     const std::string binkd = findBinkd();
     if (binkd.empty()) GTEST_SKIP() << "binkd is not installed (Debian's binkd; tools/deps.sh)";
 
-    char templ[] = "/tmp/zorvane-league-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    const std::string top = templ;
+    // Declared first, so the folders go only after the three binkd.
+    zorvane::testing::TempFolder folder;
+    const std::string top = folder.path();
     System hub{"hub", "21:1/100", "Hub BBS", top + "/hub", ""};
     System ann{"ann", "21:1/101", "Ann's BBS", top + "/ann", "21-1-101-0"};
     System bo{"bo", "21:1/102", "Bo's BBS", top + "/bo", "21-1-102-0"};
@@ -198,16 +199,14 @@ TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
     // However the test ends, the three binkd go and the folders with them.
     struct Cleanup {
         std::vector<System*>& systems;
-        std::string top;
         ~Cleanup() {
             for (System* s : systems) {
                 if (s->server <= 0) continue;
                 ::kill(s->server, SIGTERM);
                 ::waitpid(s->server, nullptr, 0);
             }
-            fs::remove_all(top);
         }
-    } cleanup{all, top};
+    } cleanup{all};
     for (System* s : all) {
         s->port = freePort();
         for (const char* sub : {"module", "data", "outb", "inb", "insecure", "partial"})

@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/files/temp_folder.h"
+#include "tests/support/spawn_environment.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_terminal.h"
 
 namespace zorvane::e2e {
@@ -127,16 +128,8 @@ class PipedVisit {
                                          "0",
                                          "-E",
                                          "utf8"};
-        std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
-        // A sanitizer build's settings reach the games too.
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(name))
-                env.push_back(std::string(name) + "=" + value);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<std::string> env = testing::spawnEnvironment();
+        std::vector<char*> argv = testing::nullEnded(args), envp = testing::nullEnded(env);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -434,13 +427,8 @@ std::vector<Entry> readScoreFile(const std::string& bytes) {
 }
 
 TEST(ManyNodesE2E, FortyNodesQuittingTogetherLoseNoScore) {
-    std::string templ = ::testing::TempDir() + "zorvane-nodes-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr) << std::strerror(errno);
-    const std::string dir = templ + "/";
-    struct Cleanup {
-        std::string dir;
-        ~Cleanup() { std::filesystem::remove_all(dir); }
-    } cleanup{dir};
+    testing::TempFolder folder;
+    const std::string dir = folder.dir();
     std::ofstream(dir + "ZORVANE.INI") << kIni;
     IgnoreSigpipe sigpipe;
 

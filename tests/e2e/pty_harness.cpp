@@ -168,4 +168,13 @@ termios PtyHarness::terminalSettings() const {
     return t;
 }
 
+void startAtTheMachine(PtyHarness& pty, const std::vector<std::string>& args) {
+    pty.start(args);
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!pty.find("Coin Left") && std::chrono::steady_clock::now() < until) {
+        pty.settle(100ms);
+        if (pty.find("ENTER")) pty.send("\r");
+    }
+}
+
 }  // namespace zorvane::e2e

@@ -92,4 +92,8 @@ class PtyHarness {
     std::string heldReplies_;
 };
 
+// Starts the program with args and walks it past a title prompt, if one
+// waits, to the machine screen, for as long as patience lasts.
+void startAtTheMachine(PtyHarness& pty, const std::vector<std::string>& args);
+
 }  // namespace zorvane::e2e

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "tests/e2e/pty_harness.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::e2e {
 namespace {

@@ -31,8 +31,9 @@
 #include "line/terminal_mode.h"
 #include "setup/node_claim.h"
 #include "tests/e2e/pty_harness.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
+#include "tests/support/text_count.h"
 
 namespace zorvane::e2e {
 namespace {
@@ -54,28 +55,21 @@ void put(const std::string& path, const std::string& bytes, mode_t mode = 0644) 
     ::chmod(path.c_str(), mode);
 }
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
-        ++n;
-    return n;
-}
+using testing::count;
 
 // A module and data directory as a BBS has one: other accounts may pass
 // through it (0755), the files in it decide who may open them. The umask is
 // the usual 022 for as long as it lives.
 struct SharedDir {
-    std::string path;  // ends in '/'
-    mode_t oldMask;
-    SharedDir() : oldMask(::umask(022)) {
-        std::string templ = ::testing::TempDir() + "zorvane-shared-XXXXXX";
-        if (::mkdtemp(templ.data()) != nullptr) path = templ + "/";
+    mode_t oldMask = ::umask(022);  // before the folder is made
+    testing::TempFolder folder;
+    std::string path = folder.dir();  // ends in '/'
+    SharedDir() {
         ::chmod(path.c_str(), 0755);
         put(path + "ZORVANE.INI", kIni);
     }
     ~SharedDir() {
-        ::chmod(path.c_str(), 0755);
-        std::filesystem::remove_all(path);
+        ::chmod(path.c_str(), 0755);  // so that it can be emptied
         ::umask(oldMask);
     }
     std::string operator+(const std::string& name) const { return path + name; }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/patience.h"
+#include "tests/support/spawn_environment.h"
 #include "tests/support/virtual_terminal.h"
 
 namespace zorvane::e2e {
@@ -69,14 +70,8 @@ struct LoopbackPair {
 inline pid_t spawnDoor(const std::vector<std::string>& args, const std::string& errPath) {
     std::vector<std::string> all = {ZORVANE_BINARY};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    std::vector<char*> argv, envp;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> env = testing::spawnEnvironment();
+    std::vector<char*> argv = testing::nullEnded(all), envp = testing::nullEnded(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "tests/e2e/pty_harness.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::e2e {
 namespace {
@@ -20,14 +20,8 @@ using zorvane::testing::readBytes;
 
 // A module directory of its own for each test, removed afterwards.
 struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        std::string templ = ::testing::TempDir() + "zorvane-e2e-XXXXXX";
-        if (::mkdtemp(templ.data()) != nullptr) path = templ;
-    }
-    ~ScratchDir() {
-        if (!path.empty()) std::filesystem::remove_all(path);
-    }
+    zorvane::testing::TempFolder folder;
+    std::string path = folder.path();
 };
 
 void expectCooked(const PtyHarness& pty) {
@@ -39,17 +33,11 @@ void expectCooked(const PtyHarness& pty) {
 }
 
 // The sample machine on node 2 of 3, past the title to the machine screen.
-void startAtTheMachine(PtyHarness& pty, const std::string& dir) {
+void startTheSampleMachine(PtyHarness& pty, const std::string& dir) {
     std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
                                dir + "/ZORVANE.INI");
-    pty.start({"-m", dir, "-E", "utf8", "-N", "2", "--max-nodes", "3", "--pause-scale", "0",
-               "--log", dir + "/ZORVANE.LOG"});
-    // Past a title prompt, if one waits, to the machine.
-    const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!pty.find("Coin Left") && std::chrono::steady_clock::now() < until) {
-        pty.settle(100ms);
-        if (pty.find("ENTER")) pty.send("\r");
-    }
+    startAtTheMachine(pty, {"-m", dir, "-E", "utf8", "-N", "2", "--max-nodes", "3", "--pause-scale",
+                            "0", "--log", dir + "/ZORVANE.LOG"});
 }
 
 // The parameters of the last SGR in the stream: the colours the terminal
@@ -133,7 +121,7 @@ TEST(StartupE2E, ASignalAtTheMenuEmptiesTheNodesActivitySlot) {
     ScratchDir scratch;
     const std::string& dir = scratch.path;
     PtyHarness pty;
-    startAtTheMachine(pty, dir);
+    startTheSampleMachine(pty, dir);
     ASSERT_TRUE(pty.waitForText("Coin Left")) << pty.screenText();
     std::string slots = readBytes(dir + "/VOROVU.ON");
     ASSERT_EQ(slots.size(), 93u);
@@ -167,7 +155,7 @@ TEST(StartupE2E, EveryEndGivesTheTerminalItsOwnColoursBack) {
     for (const auto& c : cases) {
         ScratchDir scratch;
         PtyHarness pty;
-        startAtTheMachine(pty, scratch.path);
+        startTheSampleMachine(pty, scratch.path);
         ASSERT_TRUE(pty.waitForText("Coin Left")) << c.how << "\n" << pty.screenText();
         c.end(pty);
         ASSERT_TRUE(pty.waitForExit()) << c.how;

@@ -7,21 +7,17 @@
 
 #include "sysop/sysop_commands.h"
 #include "tests/e2e/pty_harness.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::e2e {
 namespace {
 
 using zorvane::testing::TempFolder;
 
-void startAtTheMachine(PtyHarness& pty, const std::string& dir, int node) {
-    pty.start({"-m", dir, "-E", "utf8", "-N", std::to_string(node), "--max-nodes", "3",
-               "--pause-scale", "0"});
-    const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!pty.find("Coin Left") && std::chrono::steady_clock::now() < until) {
-        pty.settle(100ms);
-        if (pty.find("ENTER")) pty.send("\r");
-    }
+std::vector<std::string> onNode(const std::string& dir, int node) {
+    return {
+        "-m", dir, "-E", "utf8", "-N", std::to_string(node), "--max-nodes", "3", "--pause-scale",
+        "0"};
 }
 
 TEST(SysopWhoE2E, AKilledDoorsSlotIsStaleAndAPlayingOneIsNot) {
@@ -29,8 +25,8 @@ TEST(SysopWhoE2E, AKilledDoorsSlotIsStaleAndAPlayingOneIsNot) {
     std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
                                folder.file("ZORVANE.INI"));
     PtyHarness playing, killed;
-    startAtTheMachine(playing, folder.dir(), 1);
-    startAtTheMachine(killed, folder.dir(), 3);
+    startAtTheMachine(playing, onNode(folder.dir(), 1));
+    startAtTheMachine(killed, onNode(folder.dir(), 3));
     ASSERT_TRUE(playing.find("Coin Left")) << playing.screenText();
     ASSERT_TRUE(killed.find("Coin Left")) << killed.screenText();
     killed.signal(SIGKILL);

@@ -12,9 +12,13 @@
 #include <sstream>
 
 #include "tests/e2e/socket_visit.h"
+#include "tests/support/door32_sys.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::e2e {
 namespace {
+
+using testing::door32;
 
 constexpr const char* kIni =
     "OperatingSystem = 0\r\nStartCredit = 100\r\nMinimumCredit = 10\r\n"
@@ -27,19 +31,13 @@ constexpr const char* kNaws = "\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0";  // 80 x 2
 constexpr const char* kNop = "\xFF\xF1";
 constexpr const char* kDoTtype = "\xFF\xFD\x18";
 
+// A door socat forked may still be writing here when a test fails early:
+// TempFolder's removal gives up quietly rather than abort the run and hide
+// why.
 struct Scratch {
-    std::string dir;
-    Scratch() {
-        std::string templ = ::testing::TempDir() + "zorvane-telnet-XXXXXX";
-        if (::mkdtemp(templ.data()) != nullptr) dir = templ + "/";
-        std::ofstream(dir + "ZORVANE.INI", std::ios::binary) << kIni;
-    }
-    // A door socat forked may still be writing here when a test fails early:
-    // a folder that cannot be emptied must not abort the run and hide why.
-    ~Scratch() {
-        std::error_code ignored;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-    }
+    testing::TempFolder folder;
+    std::string dir = folder.dir();
+    Scratch() { std::ofstream(dir + "ZORVANE.INI", std::ios::binary) << kIni; }
     std::string read(const std::string& name) const {
         std::ifstream in(dir + name, std::ios::binary);
         std::stringstream s;
@@ -47,13 +45,6 @@ struct Scratch {
         return s.str();
     }
 };
-
-std::string door32(int handle, const std::string& real, const std::string& alias, int emulation,
-                   int node) {
-    return "2\r\n" + std::to_string(handle) + "\r\n115200\r\nTest BBS 1.0\r\n42\r\n" + real +
-           "\r\n" + alias + "\r\n20\r\n60\r\n" + std::to_string(emulation) + "\r\n" +
-           std::to_string(node) + "\r\n";
-}
 
 // A five-digit counter on row 5 (Coin Left at 45, Inserted at 64); -1 while
 // it does not read as a number.
@@ -95,8 +86,8 @@ TEST(TelnetE2E, ACallerPlaysInsertsAndQuitsUnderTheirAlias) {
     ASSERT_FALSE(scratch.dir.empty());
     LoopbackPair line;
     ASSERT_TRUE(line.open());
-    std::ofstream(scratch.dir + "door32.sys", std::ios::binary)
-        << door32(line.door, "Zachary Real", "Zed the Bold", 1, 5);
+    std::ofstream(scratch.dir + "door32.sys", std::ios::binary) << door32(
+        2, line.door, "Zachary Real", "Zed the Bold", "60", 1, 5, "115200", "Test BBS 1.0", "42");
     DoorProcess door;
     door.pid = spawnDoor(
         {"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-D", scratch.dir + "door32.sys",
@@ -181,8 +172,8 @@ TEST(TelnetE2E, EmulationZeroGetsTheNoAnsiNoticeAndNothingElse) {
     Scratch scratch;
     LoopbackPair line;
     ASSERT_TRUE(line.open());
-    std::ofstream(scratch.dir + "DOOR32.SYS", std::ios::binary)
-        << door32(line.door, "Plain Caller", "plain", 0, 2);
+    std::ofstream(scratch.dir + "DOOR32.SYS", std::ios::binary) << door32(
+        2, line.door, "Plain Caller", "plain", "60", 0, 2, "115200", "Test BBS 1.0", "42");
     DoorProcess door;
     door.pid = spawnDoor({"-m", scratch.dir, "--log", scratch.dir + "ZORVANE.LOG", "-D",
                           scratch.dir, "--telnet", "-E", "utf8"},

@@ -10,6 +10,7 @@
 
 #include "tests/e2e/pty_harness.h"
 #include "tests/e2e/socket_visit.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::e2e {
 namespace {
@@ -17,15 +18,11 @@ namespace {
 using namespace std::string_view_literals;
 
 struct Scratch {
-    std::string dir;
+    testing::TempFolder folder;
+    std::string dir = folder.dir();
     Scratch() {
-        std::string templ = ::testing::TempDir() + "zorvane-terminal-XXXXXX";
-        if (::mkdtemp(templ.data()) != nullptr) dir = templ + "/";
         std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
                                    dir + "ZORVANE.INI");
-    }
-    ~Scratch() {
-        if (!dir.empty()) std::filesystem::remove_all(dir);
     }
     std::string log() const {
         std::ifstream in(dir + "ZORVANE.LOG", std::ios::binary);

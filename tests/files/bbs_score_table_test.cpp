@@ -12,8 +12,8 @@
 #include "files/bbs_score_screen.h"
 #include "files/high_scores.h"
 #include "files/score_table.h"
-#include "tests/files/temp_folder.h"
 #include "tests/game/machine_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane {
 namespace {

@@ -18,7 +18,7 @@
 #include "files/high_scores.h"
 #include "files/node_activity.h"
 #include "files/score_table.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
 namespace zorvane {

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/files/temp_folder.h"
 #include "tests/support/patience.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane {
 namespace {

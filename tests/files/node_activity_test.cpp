@@ -6,13 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/files/temp_folder.h"
+#include "tests/support/run_together.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
 namespace zorvane {
 namespace {
 
 using testing::readBytes;
+using testing::runTogether;
 using testing::TempFolder;
 using testing::TestHost;
 
@@ -136,32 +138,16 @@ TEST(NodeActivity, NodesStartingTogetherKeepEverySlot) {
     constexpr int kNodes = 8;
     for (int round = 0; round < 40; ++round) {
         TempFolder folder;
-        int gate[2];
-        ASSERT_EQ(::pipe(gate), 0);
-        std::vector<pid_t> children;
-        for (int n = 1; n <= kNodes; ++n) {
-            pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                ::close(gate[1]);
-                char byte;
-                (void)!::read(gate[0], &byte, 1);  // returns when the gate closes
-                TestHost host;
-                host.moduleDir = folder.dir();
-                host.node = static_cast<int16_t>(n);
-                host.system.maxNodes = kNodes;
-                std::string text = "Node " + std::to_string(n);
-                ::_exit(writeNodeActivity(host, text.c_str()) == 1 ? 0 : 1);
-            }
-            children.push_back(pid);
-        }
-        ::close(gate[0]);
-        ::close(gate[1]);
-        for (pid_t pid : children) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
-        }
+        std::vector<int> codes = runTogether(kNodes, [&](int i) {
+            const int n = i + 1;
+            TestHost host;
+            host.moduleDir = folder.dir();
+            host.node = static_cast<int16_t>(n);
+            host.system.maxNodes = kNodes;
+            std::string text = "Node " + std::to_string(n);
+            return writeNodeActivity(host, text.c_str()) == 1 ? 0 : 1;
+        });
+        for (int code : codes) EXPECT_EQ(code, 0) << "round " << round;
         std::string expected;
         for (int n = 1; n <= kNodes; ++n) expected += slotOf("Node " + std::to_string(n));
         ASSERT_EQ(readBytes(folder.file("VOROVU.ON")), expected) << "round " << round;

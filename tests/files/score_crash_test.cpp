@@ -12,13 +12,15 @@
 
 #include "files/high_scores.h"
 #include "files/score_table.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/run_together.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
 namespace zorvane {
 namespace {
 
 using testing::readBytes;
+using testing::runTogether;
 using testing::TempFolder;
 using testing::TestHost;
 
@@ -100,36 +102,19 @@ TEST(ScoreCrash, NodesQuittingTogetherLoseNoEntry) {
     constexpr int kNodes = 4, kEach = 10;
     for (int round = 0; round < 5; ++round) {
         TempFolder folder;
-        int gate[2];
-        ASSERT_EQ(::pipe(gate), 0);
-        std::vector<pid_t> children;
-        for (int node = 0; node < kNodes; ++node) {
-            pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                ::close(gate[1]);
-                char byte;
-                (void)!::read(gate[0], &byte, 1);
-                TestHost host;
-                host.setDataDirectory(folder.dir());
-                host.recordOutput = false;
-                for (int i = 0; i < kEach; ++i) {
-                    int score = 1 + i * kNodes + node;  // 1..40, all different
-                    host.setUser("Score " + std::to_string(score));
-                    host.keys("\r");
-                    recordScore(host, MachineConfig{}, static_cast<int16_t>(score));
-                }
-                ::_exit(host.logLines.empty() ? 0 : 1);
+        std::vector<int> codes = runTogether(kNodes, [&](int node) {
+            TestHost host;
+            host.setDataDirectory(folder.dir());
+            host.recordOutput = false;
+            for (int i = 0; i < kEach; ++i) {
+                int score = 1 + i * kNodes + node;  // 1..40, all different
+                host.setUser("Score " + std::to_string(score));
+                host.keys("\r");
+                recordScore(host, MachineConfig{}, static_cast<int16_t>(score));
             }
-            children.push_back(pid);
-        }
-        ::close(gate[0]);
-        ::close(gate[1]);
-        for (pid_t pid : children) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
-        }
+            return host.logLines.empty() ? 0 : 1;
+        });
+        for (int code : codes) EXPECT_EQ(code, 0) << "round " << round;
         std::string bytes = readBytes(folder.file("ZORVANE.SCO"));
         ScoreTable t =
             parseScoreTable(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

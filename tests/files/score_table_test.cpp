@@ -12,7 +12,7 @@
 #include <random>
 
 #include "files/high_scores.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
 namespace zorvane {

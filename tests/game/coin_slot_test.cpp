@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "files/node_activity.h"
-#include "tests/files/temp_folder.h"
 #include "tests/game/machine_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane {
 namespace {

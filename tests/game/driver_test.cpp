@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/game/machine_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane {
 namespace {
@@ -18,15 +19,12 @@ using testing::SnapshotHost;
 
 // A module directory of its own per test, removed afterwards.
 struct ModuleFolder {
-    fs::path dir;
-    explicit ModuleFolder(const std::string& name, bool withIni) {
-        dir = fs::temp_directory_path() / ("zorvane-driver-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+    testing::TempFolder folder;
+    fs::path dir = folder.path();
+    explicit ModuleFolder(bool withIni) {
         if (withIni) std::ofstream(dir / "ZORVANE.INI");  // empty is enough
     }
-    ~ModuleFolder() { fs::remove_all(dir); }
-    std::string prefix() const { return dir.string() + "/"; }
+    std::string prefix() const { return folder.dir(); }
 };
 
 std::size_t indexOf(const std::vector<std::string>& calls, const std::string& call,
@@ -35,7 +33,7 @@ std::size_t indexOf(const std::vector<std::string>& calls, const std::string& ca
 }
 
 TEST(ModuleDriver, StartUpRunsInItsOrder) {
-    ModuleFolder folder("order", true);
+    ModuleFolder folder(true);
     SnapshotHost host;
     host.moduleDir = folder.prefix();
     host.setDataDirectory(folder.prefix());
@@ -95,7 +93,7 @@ TEST(ModuleDriver, NoAnsiExit) {
         {"every other flag set", true, ~kUserFlagAnsi},
     };
     for (const Case& c : cases) {
-        ModuleFolder folder("noansi", c.withIni);
+        ModuleFolder folder(c.withIni);
         SnapshotHost host;
         host.moduleDir = folder.prefix();
         host.environment["OS2DOING"] = "1";
@@ -127,7 +125,7 @@ TEST(ModuleDriver, NoAnsiExit) {
 // The module directory is a prefix exactly as given: without its trailing
 // separator the file beside it is not found, and the joined path is shown.
 TEST(ModuleDriver, MissingFileExitNamesThePathAsJoined) {
-    ModuleFolder folder("missing", false);
+    ModuleFolder folder(false);
     fs::create_directories(folder.dir / "sub");
     std::ofstream(folder.dir / "sub" / "ZORVANE.INI");
     SnapshotHost host;

@@ -8,8 +8,8 @@
 
 #include "game/machine_screen.h"
 #include "terminal/key_reader.h"
-#include "tests/files/temp_folder.h"
 #include "tests/game/machine_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane {
 namespace {
@@ -17,6 +17,7 @@ namespace {
 using testing::attrsOf;
 using testing::MachineFixture;
 using testing::readBytes;
+using testing::TempFolder;
 using testing::writeBytes;
 
 struct ItemLook {
@@ -133,8 +134,7 @@ TEST(Menu, KeyTable) {
 // inserted shows its notice, Help and High Scores come back to a whole new
 // machine screen with the highlight still on their item.
 TEST(Menu, QueuedEnterRunsTheItem) {
-    std::filesystem::path data = std::filesystem::temp_directory_path() / "zorvane-menu-data";
-    std::filesystem::create_directories(data);
+    TempFolder data;
     struct Case {
         const char* keys;
         int16_t item;
@@ -146,7 +146,7 @@ TEST(Menu, QueuedEnterRunsTheItem) {
     };
     for (const Case& c : cases) {
         MachineFixture f;
-        f.host.setDataDirectory(data.string() + "/");
+        f.host.setDataDirectory(data.dir());
         f.m.state.selectedItem = kQuit;
         f.host.keys(c.keys);
         ASSERT_TRUE(f.run()) << c.keys;
@@ -163,7 +163,6 @@ TEST(Menu, QueuedEnterRunsTheItem) {
                   look.highlighted)
             << c.keys;
     }
-    std::filesystem::remove_all(data);
 }
 
 // With the type-ahead buffer full a hotkey only moves the highlight; Enter
@@ -184,9 +183,8 @@ TEST(Menu, HotkeyWithFullBufferOnlyMoves) {
 }
 
 TEST(Menu, EscapeClearsEveryRowEmptiesTheSlotAndRecordsNoScore) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorvane-menu-escape";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    TempFolder folder;
+    std::filesystem::path dir = folder.path();
     MachineFixture f;
     f.host.setDataDirectory(dir.string() + "/");
     f.host.moduleDir = dir.string() + "/";
@@ -212,7 +210,6 @@ TEST(Menu, EscapeClearsEveryRowEmptiesTheSlotAndRecordsNoScore) {
     EXPECT_EQ(readBytes((dir / "VOROVU.ON").string()), std::string(31, '\0'));
     EXPECT_EQ(f.host.logLines, (std::vector<std::string>{"Zorvane 1.1 : User wins 110 Coins",
                                                          "Zorvane 1.1 : caller left with Escape"}));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Menu, NoticeShowsOnRowTwentyThenTheMenuBarReturns) {

@@ -11,8 +11,8 @@
 #include "files/high_scores.h"
 #include "files/machine_config.h"
 #include "host/atomic_replace.h"
-#include "tests/files/temp_folder.h"
 #include "tests/support/recording_file_system.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
 namespace zorvane {

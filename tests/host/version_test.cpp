@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane {
 namespace {

@@ -10,8 +10,8 @@
 #include "files/file_names.h"
 #include "game/machine_screen.h"
 #include "league/league_table.h"
-#include "tests/files/temp_folder.h"
 #include "tests/game/machine_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane {
 namespace {

@@ -9,22 +9,17 @@
 #include <vector>
 
 #include "door/options.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/door32_sys.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
 namespace {
 
 const LoginName kSysop = [] { return std::string("sysop"); };
 
+using zorvane::testing::door32;
 using zorvane::testing::TempFolder;
 using zorvane::testing::writeBytes;
-
-std::string door32(int commType, int handle, const std::string& real, const std::string& alias,
-                   const std::string& minutes, int emulation, int node) {
-    return std::to_string(commType) + "\r\n" + std::to_string(handle) +
-           "\r\n38400\r\nSome BBS 3.1\r\n17\r\n" + real + "\r\n" + alias + "\r\n20\r\n" + minutes +
-           "\r\n" + std::to_string(emulation) + "\r\n" + std::to_string(node) + "\r\n";
-}
 
 // The 52-line DOOR.SYS with the lines the door reads filled in.
 std::string doorSys(int node, const std::string& name, int minutes, const std::string& graphics,

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "host/caller_name.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
 namespace {
@@ -99,19 +100,12 @@ TEST(DropFile, ReadsFixturesAsTable) {
     }
 }
 
-class DropFileDir : public testing::Test {
+class DropFileDir : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zorvane-drop-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
-    fs::path dir_;
+    zorvane::testing::TempFolder folder_;
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(DropFileDir, RefusesWhatIsNoDropFile) {

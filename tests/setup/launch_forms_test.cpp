@@ -12,7 +12,7 @@
 
 #include "door/options.h"
 #include "setup/caller_setup.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
 namespace {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "files/file_names.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "setup/member_list.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
 namespace {

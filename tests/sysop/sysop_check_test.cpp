@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "sysop/sysop_commands.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
 namespace {

@@ -8,7 +8,7 @@
 #include "files/file_names.h"
 #include "league/league_table.h"
 #include "sysop/sysop_commands.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "files/score_table.h"
 #include "sysop/sysop_commands.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
 namespace {

@@ -7,34 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/scripted_connection.h"
+#include "tests/support/door_host_rig.h"
 #include "visit/door_host.h"
 
 namespace zorvane::door {
 namespace {
 
-using testing::ScriptedConnection;
-using testing::VirtualClock;
-
 constexpr int64_t kMs = 1000;
 const std::function<bool()> kNoName = [] { return false; };
 
-struct Rig {
-    VirtualClock clock;
-    ScriptedConnection line{clock};
-    DoorSettings settings;
-    std::unique_ptr<DoorHost> host;
-    DoorHost& make() {
-        host = std::make_unique<DoorHost>(line, clock, settings);
-        return *host;
-    }
-    // What the game gets from the polls, until a poll finds nothing.
-    std::string keys() {
-        std::string got;
-        while (int ch = host->hostPollKey()) got += static_cast<char>(ch);
-        return got;
-    }
-};
+using Rig = testing::DoorHostRig;
 
 TEST(DoorHostProbe, WaitsForTheAnswerOnlyAsLongAsItTakes) {
     struct Case {

@@ -16,32 +16,16 @@
 
 #include "terminal/idle.h"
 #include "terminal/key_reader.h"
-#include "tests/files/temp_folder.h"
-#include "tests/support/scripted_connection.h"
+#include "tests/support/door_host_rig.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
 namespace {
 
-using testing::ScriptedConnection;
-using testing::VirtualClock;
-
 constexpr int64_t kMs = 1000;
 constexpr int64_t kSec = 1'000'000;
 
-// A door host on a scripted line and a virtual clock.
-struct Rig {
-    VirtualClock clock;
-    ScriptedConnection line{clock};
-    DoorSettings settings;
-    std::vector<std::string> log;
-    std::unique_ptr<DoorHost> host;
-
-    DoorHost& make() {
-        host = std::make_unique<DoorHost>(line, clock, settings);
-        host->logSink = [this](std::string_view l) { log.emplace_back(l); };
-        return *host;
-    }
-};
+using Rig = testing::DoorHostRig;
 
 // Runs f, which must end the module; returns true when it did.
 template <typename F>

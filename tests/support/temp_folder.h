@@ -1,4 +1,5 @@
-// A real folder under /tmp for the file tests, removed with everything in it.
+// A real folder under /tmp for the tests that need files, removed with
+// everything in it; and reading and writing a file there whole.
 #pragma once
 
 #include <cstdlib>
@@ -24,7 +25,9 @@ class TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    // With the closing separator, as the host hands directories over.
+    // Without and with the closing separator, as the host hands
+    // directories over.
+    const std::string& path() const { return path_; }
     std::string dir() const { return path_ + "/"; }
     std::string file(const std::string& name) const { return dir() + name; }
 
