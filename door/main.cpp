@@ -24,10 +24,12 @@
 #include "game/module.h"
 #include "host/version.h"
 #include "line/connection.h"
+#include "line/rlogin_connection.h"
 #include "line/terminal_mode.h"
 #include "setup/caller_setup.h"
 #include "setup/encoding_rule.h"
 #include "setup/node_claim.h"
+#include "setup/rlogin_caller.h"
 #include "setup/setup_probe.h"
 #include "setup/terminal_setup.h"
 #include "sysop/sysop_commands.h"
@@ -57,11 +59,30 @@ void refuseCaller(int outFd, const std::string& toCaller, const std::string& toS
     std::fprintf(stderr, "zorvane: %s\n", toSysop.c_str());
 }
 
-int runDoor(const Options& options, int argc, char** argv) {
+int runDoor(const Options& given, int argc, char** argv) {
+    Options options = given;
+    std::string error;
+    // A door server's caller is let in, or not, before anything of a visit
+    // is set up: a refusal leaves one log line and the refusal record.
+    RloginCaller member;
+    std::string earlyKeys;
+    if (options.rlogin) {
+        switch (rloginFrontDoor(options, member, earlyKeys, error)) {
+            case FrontDoor::CannotStart:
+                refuseCaller(STDOUT_FILENO, kCannotStart, error);
+                return 2;
+            case FrontDoor::Refused:
+                return 0;
+            case FrontDoor::In:
+                break;
+        }
+        options.user = member.alias;
+        options.alias = member.alias;
+        options.aliasGiven = true;
+    }
     // The drop file is read before anything is written anywhere: a visit
     // that cannot start leaves no trace in the shared files or the log.
     CallerSetup caller;
-    std::string error;
     if (!setUpCaller(options, loginName, caller, error)) {
         std::fprintf(stderr, "zorvane: %s\n", error.c_str());
         return 2;
@@ -110,7 +131,9 @@ int runDoor(const Options& options, int argc, char** argv) {
     settings.seed = options.seed;
     settings.pauseScale = options.pauseScale;
     settings.idleTimeout = options.idleTimeout;
-    settings.localTerminal = !socket && !options.telnet && !options.dropFile &&
+    settings.memberBbsTag = member.tag;
+    settings.memberBbsName = member.bbsName;
+    settings.localTerminal = !socket && !options.telnet && !options.rlogin && !options.dropFile &&
                              ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 
     TerminalMode terminal;
@@ -127,7 +150,10 @@ int runDoor(const Options& options, int argc, char** argv) {
     MonotonicClock clock;
     FdConnection fdLine(inFd, outFd, signalWakeFd());
     TelnetConnection telnetLine(fdLine);
-    Connection& line = options.telnet ? static_cast<Connection&>(telnetLine) : fdLine;
+    RloginConnection rloginLine(fdLine, std::move(earlyKeys));
+    Connection& line = options.telnet   ? static_cast<Connection&>(telnetLine)
+                       : options.rlogin ? static_cast<Connection&>(rloginLine)
+                                        : fdLine;
     // A broken line here shows up at the first screen, as any hang-up does.
     if (options.telnet) telnetLine.start();
 
@@ -142,6 +168,8 @@ int runDoor(const Options& options, int argc, char** argv) {
     asked.ptyFd = !socket && ::isatty(outFd) ? outFd : -1;
     asked.ptySize = terminalSize(asked.ptyFd);
     asked.telnet = options.telnet ? &telnetLine : nullptr;
+    asked.rlogin = options.rlogin ? &rloginLine : nullptr;
+    asked.rloginTerminal = member.terminalType;
     CallerTerminal callerTerminal;
     callerTerminal.encoding = settings.encoding;
     callerTerminal.encodingFrom = asked.encodingFrom;

@@ -44,6 +44,8 @@ const char* sizeText(SizeSource source) {
             return "pty";
         case SizeSource::Naws:
             return "NAWS";
+        case SizeSource::Rlogin:
+            return "rlogin";
         case SizeSource::Probe:
             return "probe";
     }

@@ -23,7 +23,7 @@ enum class EncodingSource {
     NoAnsi,        // a caller without ANSI cannot be asked
 };
 
-enum class SizeSource { None, Pty, Naws, Probe };
+enum class SizeSource { None, Pty, Naws, Rlogin, Probe };
 
 struct CallerTerminal {
     Encoding encoding = Encoding::Cp437;
@@ -32,7 +32,7 @@ struct CallerTerminal {
     int64_t answerUs = -1;                          // the probe's reply time; -1: none
     std::optional<TerminalSize> size;               // the last one known
     SizeSource sizeFrom = SizeSource::None;
-    std::optional<std::string> name;  // TTYPE
+    std::optional<std::string> name;  // TTYPE, or rlogin's terminal field
     bool late = false;                // the reply came after the limit, when CP437 was decided
 };
 

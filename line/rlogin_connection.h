@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "line/connection.h"
 #include "line/rlogin_filter.h"
@@ -17,7 +18,10 @@ namespace zorvane::door {
 
 class RloginConnection : public Connection {
   public:
-    explicit RloginConnection(Connection& line) : line_(line) {}
+    // early: bytes that came after the handshake in its last read, read by
+    // another connection on the same line.
+    explicit RloginConnection(Connection& line, std::string early = {})
+        : line_(line), early_(std::move(early)) {}
 
     // How long a client may take to send the whole handshake: gateways send
     // it at once, a stranger who stalls is let go.
@@ -27,6 +31,8 @@ class RloginConnection : public Connection {
     // time ran out or the line closed first. nowUs gives the time.
     HandshakeStatus readHandshake(int64_t limitUs, const std::function<int64_t()>& nowUs);
     const RloginHandshakeReader& handshake() const { return reader_; }
+    // The bytes after the handshake not yet read, handed over.
+    std::string takeEarlyKeys() { return std::move(early_); }
     // The one NUL that tells the client it is in; false on a broken line.
     bool acknowledge() { return line_.writeAll(std::string_view("\0", 1)); }
 

@@ -21,7 +21,8 @@ EncodingChoice chooseEncoding(OutputEncoding asked, const LineFacts& line) {
 LineFacts lineFactsNow(const Options& options, bool socket) {
     LineFacts line;
     line.socket = socket;
-    line.telnet = options.telnet;
+    // rlogin too is a network line to a BBS caller's terminal.
+    line.telnet = options.telnet || options.rlogin;
     line.dropFile = options.dropFile.has_value();
     line.outputTerminal = !socket && ::isatty(STDOUT_FILENO);
     // The locale is loaded only where it can decide: a door started by a

@@ -32,7 +32,11 @@ bool allowedFrom(const MemberBbs& member, const std::optional<in6_addr>& peer) {
 Admission admitCaller(const MemberList& list, const RloginHandshake& handshake,
                       const std::optional<in6_addr>& peer) {
     Admission a;
-    const std::string& user = handshake.serverUser;
+    // Some gateways send the caller first and the secret second.
+    const bool swapped =
+        !handshake.serverUser.starts_with('[') && handshake.clientUser.starts_with('[');
+    const std::string& user = swapped ? handshake.clientUser : handshake.serverUser;
+    const std::string& secret = swapped ? handshake.serverUser : handshake.clientUser;
     const std::size_t close = user.find(']');
     if (user.empty() || user[0] != '[' || close == std::string::npos || close < 2) return a;
     const std::string tag = user.substr(1, close - 1);
@@ -47,13 +51,13 @@ Admission admitCaller(const MemberList& list, const RloginHandshake& handshake,
     a.alias = cleanName(alias);
     if (a.alias.empty()) return a;
 
-    if (!member->secretHash.empty() && !secretMatches(handshake.clientUser, member->secretHash)) {
+    if (!member->secretHash.empty() && !secretMatches(secret, member->secretHash)) {
         a.refusal = Refusal::WrongSecret;
         // A member sending its own secret under another's tag: the sysop
         // wants to know which member it was.
         for (const MemberBbs& other : list.members)
             if (&other != member && !other.secretHash.empty() &&
-                secretMatches(handshake.clientUser, other.secretHash)) {
+                secretMatches(secret, other.secretHash)) {
                 a.refusal = Refusal::OtherMembersSecret;
                 a.otherTag = other.tag;
                 break;

@@ -200,6 +200,11 @@ const OptionRule kOptions[] = {
          o.bbsTag = std::string(v);
          return true;
      }},
+    {"rlogin", 0, false,
+     [](Options& o, std::string_view, std::string&) {
+         o.rlogin = true;
+         return true;
+     }},
     {"json", 0, false,
      [](Options& o, std::string_view, std::string&) {
          o.json = true;

@@ -37,6 +37,8 @@ struct Options {
     std::optional<std::string> connectHost;
     int connectPort = 0;
     bool telnet = false;
+    // --rlogin: a door server's line; the caller comes from the handshake.
+    bool rlogin = false;
     // A sysop command instead of a visit: its name as sysop_commands' table
     // has it (empty: a visit), and its value when it takes one.
     std::string sysopCommand;

@@ -12,6 +12,10 @@ bool setUpTerminal(DoorHost& host, const TerminalQuestions& asked, bool ansi,
         TelnetConnection* telnet = asked.telnet;
         host.reportSource = SizeSource::Naws;
         host.windowReport = [telnet] { return telnet->takeWindowReport(); };
+    } else if (asked.rlogin != nullptr) {
+        RloginConnection* rlogin = asked.rlogin;
+        host.reportSource = SizeSource::Rlogin;
+        host.windowReport = [rlogin] { return rlogin->takeWindowReport(); };
     } else if (asked.ptyFd >= 0) {
         host.reportSource = SizeSource::Pty;
         host.windowReport = [fd = asked.ptyFd] {
@@ -24,7 +28,8 @@ bool setUpTerminal(DoorHost& host, const TerminalQuestions& asked, bool ansi,
     const bool askSize = ansi && !asked.ptySize;
     if (asked.probeCharset && !ansi) terminal.encodingFrom = EncodingSource::NoAnsi;
     const TelnetConnection* telnet = asked.telnet;
-    const std::function<bool()> named = [telnet] {
+    const std::function<bool()> named = [telnet, &asked] {
+        if (asked.rlogin != nullptr) return namesBbsTerminal(asked.rloginTerminal);
         if (telnet == nullptr) return false;
         const std::optional<std::string>& name = telnet->filter().terminalName();
         return name && namesBbsTerminal(*name);
@@ -66,6 +71,8 @@ void completeTerminal(const DoorHost& host, const TerminalQuestions& asked,
         terminal.sizeFrom = SizeSource::Pty;
     }
     if (asked.telnet != nullptr) terminal.name = asked.telnet->filter().terminalName();
+    if (asked.rlogin != nullptr && !asked.rloginTerminal.empty())
+        terminal.name = asked.rloginTerminal;
     // A reply after the limit changed nothing, but tells the sysop how slow
     // the caller's line is.
     if (terminal.encodingFrom == EncodingSource::Probe && host.probe()->answeredLate()) {

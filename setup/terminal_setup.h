@@ -7,6 +7,7 @@
 
 #include "line/caller_terminal.h"
 #include "line/connection.h"
+#include "line/rlogin_connection.h"
 #include "visit/door_host.h"
 
 namespace zorvane::door {
@@ -20,6 +21,8 @@ struct TerminalQuestions {
     int ptyFd = -1;
     std::optional<TerminalSize> ptySize;
     TelnetConnection* telnet = nullptr;  // with --telnet
+    RloginConnection* rlogin = nullptr;  // with --rlogin
+    std::string rloginTerminal;          // its handshake's terminal type
 };
 
 // Fills terminal with what was learnt. False when the visit ended before the

@@ -29,7 +29,9 @@ DoorHost::DoorHost(Connection& connection, Clock& clock, const DoorSettings& set
       pauseScale_(settings.pauseScale),
       rng_(seededGenerator(settings.seed)),
       node_(static_cast<int16_t>(settings.node)),
-      moduleDir_(settings.moduleDir) {
+      moduleDir_(settings.moduleDir),
+      bbsTag_(settings.memberBbsTag),
+      bbsName_(settings.memberBbsName) {
     CurrentUser::setText(user_.realName, settings.realName);
     CurrentUser::setText(user_.alias, settings.alias);
     user_.userFlags = settings.ansi ? kUserFlagAnsi : 0;

@@ -44,6 +44,8 @@ struct DoorSettings {
     std::optional<int> minutesLeft;
     // The caller sits at this very terminal: the window title may be set.
     bool localTerminal = false;
+    // A door server's caller: the member BBS (empty otherwise).
+    std::string memberBbsTag, memberBbsName;
 };
 
 // The Host the module runs on at a BBS. It wires three stages to the line
@@ -109,6 +111,8 @@ class DoorHost : public Host, private DosMachine {
     const SystemConfig& systemConfig() const override { return system_; }
     int16_t nodeNumber() const override { return node_; }
     const char* moduleDirectory() const override { return moduleDir_.c_str(); }
+    std::string_view memberBbsTag() const override { return bbsTag_; }
+    std::string_view memberBbsName() const override { return bbsName_; }
 
   protected:
     void hostWrite(std::string_view text) override { output_.write(text); }
@@ -166,6 +170,7 @@ class DoorHost : public Host, private DosMachine {
     SystemConfig system_{};
     int16_t node_;
     std::string moduleDir_;
+    std::string bbsTag_, bbsName_;
 };
 
 }  // namespace zorvane::door

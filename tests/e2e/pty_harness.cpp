@@ -30,6 +30,11 @@ PtyHarness::~PtyHarness() {
 
 void PtyHarness::start(const std::vector<std::string>& args, const std::vector<std::string>& env,
                        const std::string& workDir) {
+    startProgram(ZORVANE_BINARY, args, env, workDir);
+}
+
+void PtyHarness::startProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::vector<std::string>& env, const std::string& workDir) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(cols_);
@@ -38,7 +43,7 @@ void PtyHarness::start(const std::vector<std::string>& args, const std::vector<s
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
         throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
 
-    std::vector<std::string> argStrings{ZORVANE_BINARY};
+    std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<std::string> envStrings{"PATH=/usr/bin:/bin", "TERM=xterm", "LC_ALL=C.UTF-8"};
     if (const char* home = std::getenv("HOME")) envStrings.push_back(std::string("HOME=") + home);

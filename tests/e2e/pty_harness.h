@@ -37,6 +37,9 @@ class PtyHarness {
     // plus env ("NAME=value", overriding).
     void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                const std::string& workDir = "");
+    // The same with another program: a client that talks to a door.
+    void startProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env = {}, const std::string& workDir = "");
 
     // Types bytes at the terminal.
     void send(std::string_view bytes);
