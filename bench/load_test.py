@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Many telnet callers at once through socat, each a real zorvane on its own node.
+"""Many telnet or rlogin callers at once through socat, each a real zorvane on its own node.
 
 Starts `socat TCP-LISTEN:PORT,fork` on loopback with `--node auto`, connects
 --callers telnet clients at once, and plays each one a scripted visit: Enter
@@ -11,6 +11,11 @@ score table is the ten best of everything recorded, and that the activity
 file is empty again, and prints the figures: callers held at once, key-to-
 screen times, memory per node. Loopback only; bounded by --callers and
 --timeout. Exit status 0 when every check held.
+
+With --rlogin the door is a door server (--rlogin, MEMBERS.INI of --bbses
+member BBSes, each admitted by a secret and the loopback address): caller i
+comes from BBS i mod --bbses, and each BBS's ten best in ZORVANE.BBS must
+be the ten best of that BBS's recorded scores, besides the overall table.
 """
 
 import argparse
@@ -37,6 +42,12 @@ START_CREDIT = 100
 STAKE = 10
 SLOT = 31
 IAC = 0xFF
+# What each visit opens with: set by main for --rlogin.
+PROTOCOL = {"rlogin": False, "bbses": 5}
+
+
+def bbs_tag(index):
+    return "BB%d" % (index % PROTOCOL["bbses"])
 
 
 class Screen:
@@ -138,6 +149,7 @@ class Caller:
         self.closed = False
         self.credit = None
         self.recorded = False
+        self.bbs = None
         self.key_times = []  # seconds from a key to the screen showing its effect
         self.first_bytes = []  # seconds from a key to the first byte back
         self.key_names = []
@@ -182,10 +194,18 @@ async def visit(caller, port, barrier, deadline):
     try:
         caller.reader, caller.writer = await asyncio.open_connection("127.0.0.1", port)
         caller.name = "Caller %d" % caller.writer.get_extra_info("sockname")[1]
+        enter = b"\xff\xfb\x1f\r\x00"  # Enter as CR NUL, with an option request before it
+        if PROTOCOL["rlogin"]:
+            # A gateway's handshake: the member's secret, [TAG]alias with
+            # '-' for the blank, the terminal; a window-size message with
+            # the Enter.
+            caller.bbs = bbs_tag(caller.index)
+            caller.writer.write(b"\0secret-%s\0[%s]%s\0ansi-bbs/38400\0" % (
+                caller.bbs.encode(), caller.bbs.encode(), caller.name.replace(" ", "-").encode()))
+            enter = b"\xff\xffss\x00\x18\x00\x50\x00\x00\x00\x00\r"
         if not await caller.read_until(lambda: s.find("ENTER"), deadline):
             raise RuntimeError(f"caller {caller.index}: no title (closed={caller.closed})")
-        # Enter as CR NUL, with an option request before it.
-        await caller.key(b"\xff\xfb\x1f\r\x00",
+        await caller.key(enter,
                          lambda: s.find("Coin Left") and s.counter(45) == START_CREDIT
                          and s.counter(64) == 0, deadline, "the machine screen")
         await barrier.wait()
@@ -347,9 +367,16 @@ def run_zorvane(args, socat):
     # score can be traced to the visit that made it.
     door = os.path.join(work, "door.sh")
     with open(door, "w") as f:
-        f.write("#!/bin/sh\nexec %s --telnet --node auto --max-nodes %d -m %s/ --pause-scale 0 "
-                "--idle-timeout 0 --user \"Caller $SOCAT_PEERPORT\"\n"
-                % (os.path.abspath(args.binary), args.callers, work))
+        if PROTOCOL["rlogin"]:
+            # The name comes from the handshake; the members from MEMBERS.INI.
+            write_members(args, work)
+            f.write("#!/bin/sh\nexec %s --rlogin --node auto --max-nodes %d -m %s/ "
+                    "--pause-scale 0 --idle-timeout 0\n"
+                    % (os.path.abspath(args.binary), args.callers, work))
+        else:
+            f.write("#!/bin/sh\nexec %s --telnet --node auto --max-nodes %d -m %s/ "
+                    "--pause-scale 0 --idle-timeout 0 --user \"Caller $SOCAT_PEERPORT\"\n"
+                    % (os.path.abspath(args.binary), args.callers, work))
     os.chmod(door, 0o755)
     server, port = start_server(socat, door, args.via, work, args.cpus)
 
@@ -400,6 +427,8 @@ def run_zorvane(args, socat):
         if recorded:
             failures.append(str(e))
 
+    if PROTOCOL["rlogin"]:
+        check_bbs_tables(work, callers, failures)
     with open(os.path.join(work, "VOROVU.ON"), "rb") as f:
         slots = f.read()
     if slots.strip(b"\0"):
@@ -418,6 +447,43 @@ def run_zorvane(args, socat):
     return dict(work=work, callers=callers, took=took, failures=failures, held=held,
                 recorded=recorded, table=table, transcript=transcript,
                 client_cpu=client_cpu, server_cpu=server_cpu)
+
+
+def write_members(args, work):
+    """MEMBERS.INI of --bbses members, each by its secret and the loopback
+    address, the hashes made by the sysop command itself."""
+    with open(os.path.join(work, "MEMBERS.INI"), "w") as f:
+        for b in range(PROTOCOL["bbses"]):
+            tag = "BB%d" % b
+            secret = subprocess.run([args.binary, "--member-secret"], input="secret-%s\n" % tag,
+                                    capture_output=True, text=True, check=True).stdout.strip()
+            f.write("[%s]\nName = Board %d\n%s\nAddresses = 127.0.0.1\nDashIsSpace = yes\n"
+                    % (tag, b, secret))
+
+
+def check_bbs_tables(work, callers, failures):
+    """Each member BBS's table in ZORVANE.BBS is the ten best of the scores
+    its callers recorded: none lost, none made up."""
+    tables = {}
+    try:
+        with open(os.path.join(work, "ZORVANE.BBS"), encoding="latin-1") as f:
+            for line in f.read().splitlines()[1:]:
+                if line.startswith("Entry: "):
+                    _, tag, score, name = line.split(" ", 3)
+                    tables.setdefault(tag, []).append((name, int(score)))
+    except OSError as e:
+        failures.append(f"ZORVANE.BBS: {e}")
+        return
+    for b in range(PROTOCOL["bbses"]):
+        tag = "BB%d" % b
+        recorded = [(c.name, c.credit) for c in callers if c.recorded and c.bbs == tag]
+        table = tables.get(tag, [])
+        best = sorted((s for _, s in recorded), reverse=True)[:10]
+        if [s for _, s in table] != best:
+            failures.append(f"{tag}'s table {table} is not the ten best {best} of its callers")
+        for entry in table:
+            if entry not in recorded:
+                failures.append(f"{tag}'s entry {entry} was never recorded by its callers")
 
 
 def run_echo(args, socat, transcript):
@@ -481,9 +547,14 @@ def main():
     ap.add_argument("--via", choices=["socket", "pty"], default="socket",
                     help="socket: the door execs with the TCP socket on stdio (nofork); "
                          "pty: socat relays through a pseudo-terminal")
-    ap.add_argument("--baseline", choices=["none", "echo"], default="none",
+    ap.add_argument("--baseline", choices=["none", "echo", "telnet"], default="none",
                     help="echo: after each round, the same clients against a door that "
-                         "replays caller 0's screens and does nothing else")
+                         "replays caller 0's screens and does nothing else; telnet (with "
+                         "--rlogin): the same callers over --telnet")
+    ap.add_argument("--rlogin", action="store_true",
+                    help="the door is a door server: callers come over rlogin from --bbses "
+                         "member BBSes, and each BBS's table is checked too")
+    ap.add_argument("--bbses", type=int, default=5, help="member BBSes with --rlogin")
     ap.add_argument("--cpus", help="run socat and the doors on these CPUs only (taskset -c), "
                     "e.g. 0,1; the clients stay off them")
     ap.add_argument("--rounds", type=int, default=1, help="rounds; ratios of the medians")
@@ -493,6 +564,11 @@ def main():
         sys.exit("no zorvane binary; build it or give --binary")
     if not 1 <= args.callers <= 1000:
         sys.exit("--callers: 1 to 1000")
+    if args.baseline == "telnet" and not args.rlogin:
+        sys.exit("--baseline telnet goes with --rlogin")
+    if not 1 <= args.bbses <= 100:
+        sys.exit("--bbses: 1 to 100")
+    PROTOCOL.update(rlogin=args.rlogin, bbses=args.bbses)
     socat = shutil.which("socat")
     if not socat:
         sys.exit("socat is not installed")
@@ -509,7 +585,7 @@ def main():
     rows = []  # per round: (zorvane p50, p99, echo p50, p99)
     for round_no in range(1, args.rounds + 1):
         door = run_zorvane(args, socat)
-        report(door, f"round {round_no}, zorvane", args)
+        report(door, f"round {round_no}, zorvane" + (" --rlogin" if args.rlogin else ""), args)
         failures += door["failures"]
         keys, _ = key_times(door)
         row = [percentile(keys, 50), percentile(keys, 99)]
@@ -521,14 +597,24 @@ def main():
             keys, _ = key_times(echo)
             row += [percentile(keys, 50), percentile(keys, 99)]
             folders.append(echo["work"])
+        if args.baseline == "telnet":
+            PROTOCOL["rlogin"] = False
+            telnet = run_zorvane(args, socat)
+            PROTOCOL["rlogin"] = True
+            report(telnet, f"round {round_no}, zorvane --telnet baseline", args)
+            failures += ["telnet baseline: " + f for f in telnet["failures"]]
+            keys, _ = key_times(telnet)
+            row += [percentile(keys, 50), percentile(keys, 99)]
+            folders.append(telnet["work"])
         rows.append(row)
         if not (args.keep or failures):
             for folder in folders:
                 shutil.rmtree(folder)
-    if args.baseline == "echo":
+    if args.baseline != "none":
         med = [statistics.median(r[i] for r in rows) for i in range(4)]
-        print(f"{args.callers} callers, median of {len(rows)} rounds: zorvane p50 {med[0]:.1f} / "
-              f"p99 {med[1]:.1f} ms; echo p50 {med[2]:.1f} / p99 {med[3]:.1f} ms; "
+        door, base = ("rlogin", "telnet") if args.baseline == "telnet" else ("zorvane", "echo")
+        print(f"{args.callers} callers, median of {len(rows)} rounds: {door} p50 {med[0]:.1f} / "
+              f"p99 {med[1]:.1f} ms; {base} p50 {med[2]:.1f} / p99 {med[3]:.1f} ms; "
               f"ratio p50 {med[0] / med[2]:.2f}, p99 {med[1] / med[3]:.2f}")
     if failures:
         print(f"FAILED ({len(failures)}):")
