@@ -54,14 +54,21 @@ Admission admitCaller(const MemberList& list, const RloginHandshake& handshake,
     if (!member->secretHash.empty() && !secretMatches(secret, member->secretHash)) {
         a.refusal = Refusal::WrongSecret;
         // A member sending its own secret under another's tag: the sysop
-        // wants to know which member it was.
-        for (const MemberBbs& other : list.members)
-            if (&other != member && !other.secretHash.empty() &&
-                secretMatches(secret, other.secretHash)) {
+        // wants to know which member it was. Only the members this address
+        // belongs to are tried, and a few at most: each try costs a hash,
+        // and a stranger must not make one refusal cost hundreds.
+        int tries = 0;
+        for (const MemberBbs& other : list.members) {
+            if (&other == member || other.secretHash.empty() || other.addresses.empty() ||
+                !allowedFrom(other, peer))
+                continue;
+            if (++tries > kMaxOtherSecretTries) break;
+            if (secretMatches(secret, other.secretHash)) {
                 a.refusal = Refusal::OtherMembersSecret;
                 a.otherTag = other.tag;
                 break;
             }
+        }
         return a;
     }
     if (!allowedFrom(*member, peer)) {

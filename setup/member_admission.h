@@ -17,7 +17,7 @@ enum class Refusal {
     None,
     Malformed,           // no "[TAG]alias", or no alias left once cleaned
     UnknownTag,          // no member has this tag
-    OtherMembersSecret,  // the secret is that of another member
+    OtherMembersSecret,  // the secret of another member, sent from that member's address
     WrongSecret,
     AddressNotAllowed,
 };
@@ -30,6 +30,9 @@ struct Admission {
     // whose secret came with it.
     std::string tag, otherTag;
 };
+
+// How many other members' hashes a wrong secret is tried against.
+inline constexpr int kMaxOtherSecretTries = 4;
 
 Admission admitCaller(const MemberList& list, const RloginHandshake& handshake,
                       const std::optional<in6_addr>& peer);

@@ -56,15 +56,18 @@ std::string memberSecret(const std::string& secret, const Scratch& scratch) {
 }
 
 // The door server's members: one by secret, one by secret and an address
-// the test never calls from, one by the loopback address alone.
+// the test never calls from, one by the loopback address alone, one by
+// both a secret and the loopback address.
 void writeMembers(const Scratch& scratch) {
-    scratch.write("MEMBERS.INI", "[ABC]\nName = Anna's Board\n" +
-                                     memberSecret("abc-secret", scratch) +
-                                     "\nDashIsSpace = yes\n"
-                                     "[DEF]\nName = Dee's\n" +
-                                     memberSecret("def-secret", scratch) +
-                                     "\nAddresses = 192.0.2.1\n"
-                                     "[GHI]\nName = Gus's Hall\nAddresses = 127.0.0.1\n");
+    scratch.write("MEMBERS.INI",
+                  "[ABC]\nName = Anna's Board\n" + memberSecret("abc-secret", scratch) +
+                      "\nDashIsSpace = yes\n"
+                      "[DEF]\nName = Dee's\n" +
+                      memberSecret("def-secret", scratch) +
+                      "\nAddresses = 192.0.2.1\n"
+                      "[GHI]\nName = Gus's Hall\nAddresses = 127.0.0.1\n"
+                      "[JKL]\nName = Jay's\n" +
+                      memberSecret("jkl-secret", scratch) + "\nAddresses = 127.0.0.1\n");
 }
 
 // ExecStart of the shipped service, with this build's program and folder.
@@ -168,8 +171,9 @@ TEST(RloginE2E, MembersAreRefusedAsTheListSays) {
     } cases[] = {
         {"\0guess\0[ABC]Anna\0ansi/38400\0"s, "refused: wrong secret for [ABC]"},
         {"\0abc-secret\0[XYZ]Anna\0ansi/38400\0"s, "refused: no member has the tag [XYZ]"},
-        {"\0def-secret\0[ABC]Anna\0ansi/38400\0"s,
-         "refused: tag [ABC] sent with the secret of [DEF]"},
+        {"\0jkl-secret\0[ABC]Anna\0ansi/38400\0"s,
+         "refused: tag [ABC] sent with the secret of [JKL]"},
+        {"\0def-secret\0[ABC]Anna\0ansi/38400\0"s, "refused: wrong secret for [ABC]"},
         {"\0def-secret\0[DEF]Dee\0ansi/38400\0"s, "refused: member [DEF] may not connect from"},
         {"GET / HTTP/1.0\r\n\r\n"s, "refused: the handshake does not start with a NUL"},
     };
@@ -190,15 +194,15 @@ TEST(RloginE2E, MembersAreRefusedAsTheListSays) {
         EXPECT_TRUE(logShows(scratch, c.logged)) << scratch.read("ZORVANE.LOG");
     }
     const std::string log = scratch.read("ZORVANE.LOG");
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << log;
     EXPECT_EQ(log.find("secret\n"), std::string::npos);
-    for (const char* secret : {"guess", "abc-secret", "def-secret"})
+    for (const char* secret : {"guess", "abc-secret", "def-secret", "jkl-secret"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     std::size_t fromHere = 0;
     for (std::size_t at = 0; (at = log.find("from 127.0.0.1 refused: ", at)) != std::string::npos;
          ++at)
         ++fromHere;
-    EXPECT_EQ(fromHere, 5u) << log;
+    EXPECT_EQ(fromHere, 6u) << log;
     for (const char* untouched : {"VOROVU.ON", "ZORVANE.SCO", "ZORVANE.BBS", "ZORVANE.N1.LCK"})
         EXPECT_FALSE(std::filesystem::exists(scratch.dir + untouched)) << untouched;
 }
