@@ -15,6 +15,7 @@
 #include "files/score_table.h"
 #include "host/safe_open.h"
 #include "setup/drop_file.h"
+#include "setup/member_list.h"
 #include "setup/setup_probe.h"
 #include "sysop/sysop_commands.h"
 #include "sysop/sysop_text.h"
@@ -148,6 +149,30 @@ void checkDropFile(Report& report, const Options& options) {
         report.note("this caller has no ANSI: the game says so and ends");
 }
 
+// A door server's members: a fault with --rlogin, where a visit needs them;
+// otherwise told only when the file is there.
+void checkMembers(Report& report, const Options& options) {
+    const std::string path = memberListPath(options.moduleDir);
+    if (!options.rlogin && !isRegularFile(path)) return;
+    report.line("Members " + path);
+    MemberList members;
+    std::string error;
+    if (!loadMemberList(path, members, error)) {
+        if (options.rlogin)
+            report.fault(error);
+        else
+            report.note(error);
+        return;
+    }
+    for (const MemberBbs& m : members.members) {
+        std::string how = m.secretHash.empty() ? "" : "secret";
+        if (!m.addresses.empty())
+            how += (how.empty() ? "" : " and ") + std::to_string(m.addresses.size()) +
+                   (m.addresses.size() == 1 ? " address" : " addresses");
+        report.line("  [" + m.tag + "] " + quoted(m.name) + ", let in by " + how);
+    }
+}
+
 }  // namespace
 
 SysopResult checkSetup(const Options& options) {
@@ -158,6 +183,7 @@ SysopResult checkSetup(const Options& options) {
     checkScores(report, dataDir);
     checkIni(report, options.moduleDir);
     checkDropFile(report, options);
+    checkMembers(report, options);
     if (report.faults == 0)
         report.line("A visit would start.");
     else

@@ -108,5 +108,34 @@ TEST(SysopCheck, ShowsTheDropFileAsRead) {
         << r.out;
 }
 
+// A door server: with --rlogin a visit needs MEMBERS.INI, and --check says
+// what it finds there (how each member is let in, never a hash).
+TEST(SysopCheck, ADoorServersMembers) {
+    TempFolder folder;
+    std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
+                               folder.file("ZORVANE.INI"));
+    Options o = in(folder);
+    o.rlogin = true;
+    SysopResult none = checkSetup(o);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.out.find("fault: cannot read " + folder.file("MEMBERS.INI")), std::string::npos)
+        << none.out;
+    const std::string hash = "$y$j9T$abcdefghijklmnop$0123456789abcdefghijklmnopqrstuvwxyzABCDE";
+    writeBytes(folder.file("MEMBERS.INI"), "[ABC]\nName = Anna's Board\nSecret = " + hash +
+                                               "\n[GHI]\nName = Gus\nAddresses = 192.0.2.7\n");
+    SysopResult some = checkSetup(o);
+    EXPECT_EQ(some.status, 0) << some.out;
+    EXPECT_NE(some.out.find("  [ABC] 'Anna's Board', let in by secret\n"), std::string::npos)
+        << some.out;
+    EXPECT_NE(some.out.find("  [GHI] 'Gus', let in by 1 address\n"), std::string::npos);
+    EXPECT_EQ(some.out.find(hash), std::string::npos);
+    // Without --rlogin a broken list is told, and a visit still starts.
+    writeBytes(folder.file("MEMBERS.INI"), "[ABC]\n");
+    o.rlogin = false;
+    SysopResult broken = checkSetup(o);
+    EXPECT_EQ(broken.status, 0) << broken.out;
+    EXPECT_NE(broken.out.find("note: "), std::string::npos) << broken.out;
+}
+
 }  // namespace
 }  // namespace zorvane::door
