@@ -19,7 +19,6 @@
 
 #include "door/options.h"
 #include "files/activity_log.h"
-#include "files/file_names.h"
 #include "files/node_activity.h"
 #include "game/module.h"
 #include "host/version.h"
@@ -124,7 +123,7 @@ int runDoor(const Options& given, int argc, char** argv) {
     ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
 
     settings.moduleDir = options.moduleDir;
-    settings.dataDir = options.dataDir.value_or(options.moduleDir);
+    settings.dataDir = options.dataDirectory();
     settings.maxNodes = options.maxNodes;
     const EncodingChoice encoding = chooseEncoding(options.encoding, lineFactsNow(options, socket));
     settings.encoding = encoding.encoding;
@@ -139,7 +138,7 @@ int runDoor(const Options& given, int argc, char** argv) {
     TerminalMode terminal;
     if (!socket && ::isatty(STDIN_FILENO)) terminal.enterRaw(STDIN_FILENO);
 
-    ActivityLog log(options.logFile.value_or(activityLogPath(options.moduleDir)), settings.node,
+    ActivityLog log(options.logPath(), settings.node,
                     options.logFile ? Links::Follow : Links::Refuse);
     for (const std::string& note : caller.notes) log.write(std::string(kLogPrefix) + note);
     // The caller is told too, by the game; the sysop reads it here.

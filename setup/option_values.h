@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "files/file_names.h"
+
 namespace zorvane::door {
 
 // Auto: not given, the line decides; Probe: -E auto, the caller's terminal
@@ -16,6 +18,10 @@ struct Options {
     std::string moduleDir = "./";        // always ends in '/'
     std::optional<std::string> dataDir;  // ends in '/' when given
     std::optional<std::string> logFile;
+    // Where the tables live: -d, else the module directory.
+    std::string dataDirectory() const { return dataDir.value_or(moduleDir); }
+    // The activity log: --log, else ZORVANE.LOG in the module directory.
+    std::string logPath() const { return logFile.value_or(activityLogPath(moduleDir)); }
     int node = 1;
     bool nodeGiven = false;  // -N: wins over the drop file's node
     bool nodeAuto = false;   // --node auto: the lowest node nobody holds

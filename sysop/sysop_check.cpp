@@ -177,7 +177,7 @@ void checkMembers(Report& report, const Options& options) {
 
 SysopResult checkSetup(const Options& options) {
     Report report;
-    const std::string dataDir = options.dataDir.value_or(options.moduleDir);
+    const std::string dataDir = options.dataDirectory();
     checkDirectory(report, "Module directory", options.moduleDir);
     if (dataDir != options.moduleDir) checkDirectory(report, "Data directory", dataDir);
     checkScores(report, dataDir);

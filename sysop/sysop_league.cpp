@@ -53,8 +53,8 @@ SysopResult runLeague(const Options& options, int (*work)(const LeagueRun&, std:
         result.err = "zorvane: " + error + "\n";
         return result;
     }
-    run.dataDirectory = options.dataDir.value_or(options.moduleDir);
-    ActivityLog log(options.logFile.value_or(activityLogPath(options.moduleDir)), kNoNode);
+    run.dataDirectory = options.dataDirectory();
+    ActivityLog log(options.logPath(), kNoNode);
     const std::string product = kLogPrefix;
     run.log = [&](std::string_view line) {
         log.write(product + std::string(line));

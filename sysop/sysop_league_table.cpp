@@ -54,7 +54,7 @@ std::string asJson(const LeagueTable& table) {
 }  // namespace
 
 SysopResult showLeagueTable(const Options& options) {
-    const std::string path = leagueTablePath(options.dataDir.value_or(options.moduleDir));
+    const std::string path = leagueTablePath(options.dataDirectory());
     SysopResult result;
     LeagueTable table;
     const int error = loadLeagueTable(path, table);

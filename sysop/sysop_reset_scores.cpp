@@ -24,7 +24,7 @@ SysopResult failure(std::string message) {
 }  // namespace
 
 SysopResult resetScoreTable(const Options& options) {
-    const std::string dir = options.dataDir.value_or(options.moduleDir);
+    const std::string dir = options.dataDirectory();
     const std::string path = scoreFilePath(dir);
     const std::string backup = scoreBackupPath(dir);
     FileLock lock(scoreLockPath(dir));

@@ -64,7 +64,7 @@ std::string bbsAsJson(const BbsTable& table) {
 }
 
 SysopResult showBbsTable(const Options& options) {
-    const std::string path = bbsTablesPath(options.dataDir.value_or(options.moduleDir));
+    const std::string path = bbsTablesPath(options.dataDirectory());
     SysopResult result;
     BbsTables tables;
     const int error = loadBbsTables(path, tables);
@@ -93,7 +93,7 @@ SysopResult showBbsTable(const Options& options) {
 
 SysopResult showScoreTable(const Options& options) {
     if (!options.bbsTag.empty()) return showBbsTable(options);
-    const std::string path = scoreFilePath(options.dataDir.value_or(options.moduleDir));
+    const std::string path = scoreFilePath(options.dataDirectory());
     SysopResult result;
     std::vector<uint8_t> bytes;
     ScoreTable table;
