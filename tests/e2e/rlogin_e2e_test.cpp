@@ -157,8 +157,8 @@ bool logShows(const Scratch& scratch, const std::string& text) {
 }
 
 // Every refusal of the members file: one line to the caller, one log line
-// with the address and never the secret, the line closed, and no other file
-// of the door touched.
+// with the address and never the secret, the line closed, no other file of
+// the door touched, and an address that keeps failing slowed down.
 TEST(RloginE2E, MembersAreRefusedAsTheListSays) {
     if (::access("/usr/bin/socat", X_OK) != 0) GTEST_SKIP() << "socat is not installed";
     Scratch scratch;
@@ -177,7 +177,11 @@ TEST(RloginE2E, MembersAreRefusedAsTheListSays) {
         {"\0def-secret\0[DEF]Dee\0ansi/38400\0"s, "refused: member [DEF] may not connect from"},
         {"GET / HTTP/1.0\r\n\r\n"s, "refused: the handshake does not start with a NUL"},
     };
+    // From the fourth refusal on, the address waits before it is heard:
+    // 1 s, then 2, then 4.
+    int refusals = 0;
     for (const auto& c : cases) {
+        const auto started = SteadyClock::now();
         const int fd = connectTo(server.port);
         ASSERT_GE(fd, 0);
         TelnetCaller caller(fd);
@@ -187,6 +191,9 @@ TEST(RloginE2E, MembersAreRefusedAsTheListSays) {
             ::usleep(2000);
         }
         EXPECT_TRUE(caller.waitForClose()) << c.logged;
+        if (++refusals > 3) {
+            EXPECT_GE(SteadyClock::now() - started, (900ms) * (1 << (refusals - 4))) << c.logged;
+        }
         EXPECT_EQ(caller.raw().substr(0, 1), "\x01") << c.logged;
         EXPECT_NE(caller.raw().find("please"), std::string::npos) << caller.raw();
         EXPECT_EQ(caller.raw().find('\0'), std::string::npos) << c.logged;
