@@ -161,7 +161,10 @@ EOF
     cmake -S . -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$dir/toolchain.cmake" -DZORVANE_WERROR=ON \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
   cmake --build "$dir/build" -j"$jobs" >/dev/null
-  run=("$emulator" -L "/usr/$t" -E "LD_LIBRARY_PATH=$root/usr/lib/$t")
+  # The cross compiler's own C library first: a machine that also has this
+  # architecture's libc6 installed (as cross-building a package needs) would
+  # otherwise pair the cross ld.so with that libc, and threads hang.
+  run=("$emulator" -L "/usr/$t" -E "LD_LIBRARY_PATH=/usr/$t/lib:$root/usr/lib/$t")
   "$t-readelf" -h "$dir/build/zorvane" | grep -E 'Data:|Machine:' | tr -s ' '
   # The end-to-end tests start other programs (the door itself, socat,
   # tmux, binkd), which an emulator without binfmt cannot; they run
