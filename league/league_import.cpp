@@ -74,8 +74,19 @@ bool listPackets(Inbox& inbox, std::vector<Found>& found, std::string& error) {
         return false;
     }
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir))
+    // readdir() says both "the end" and "failed" with nullptr; only errno
+    // tells them apart, and a failure must not pass for an empty inbound.
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
         if (isPacketFileName(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    if (errno != 0) {
+        error = "cannot read the inbound " + inbox.folder + ": " + std::strerror(errno);
+        ::closedir(dir);
+        return false;
+    }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     for (std::string& name : names) {
