@@ -45,8 +45,9 @@ void showScores(Host& host) {
 
 void recordScore(Host& host, const MachineConfig& config, int16_t score) {
     std::string path = scoreFilePath(host);
-    ScoreTable table;
+    ScoreTable table, asItStands;
     int place;
+    bool kept = false;
     bool renamed = false;
     bool bbsRenamed = false;
     {
@@ -54,7 +55,7 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
         FileLock lock(scoreLockPath(host));
         const bool writing = mayWrite(host, lock, "the new score is not saved");
         LoadedTable loaded = loadScoreFile(host, path, writing);
-        table = loaded.table;
+        table = asItStands = loaded.table;
         // The caller sees the screen clear and the title while the place is
         // found and the file rewritten; the output is only buffered, so it
         // does not hold the lock up.
@@ -69,6 +70,7 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
             int error =
                 saveScoreTable(path, table, lock.held() ? &inPlace : nullptr, DirectorySync::Later);
             renamed = error == 0;
+            kept = renamed && place < ScoreTable::kPlaces;
             if (error != 0)
                 host.hostLog(0, "%sCannot rewrite %s (%s), the new score is not saved", kLogPrefix,
                              path.c_str(), sharedFileError(error));
@@ -85,7 +87,12 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
     }
     // The rename made durable once the next node has the lock.
     if (renamed || bbsRenamed) syncDirectoryOf(path);
-    drawScoreTable(host, table, place < ScoreTable::kPlaces ? place + 1 : 0);
+    // A score that could not be kept is not shown as kept: the caller sees
+    // the table as it stands, and the log has said why.
+    if (kept)
+        drawScoreTable(host, table, place + 1);
+    else
+        drawScoreTable(host, asItStands, 0);
 }
 
 }  // namespace zorvane

@@ -230,9 +230,9 @@ TEST(SharedMachine, ALockHeldElsewhereHoldsNoVisitUp) {
             pty.send("i");
             pty.settle(100ms);
             pty.send("q");
-            EXPECT_TRUE(pty.waitForText("Vera Caller", kShort))
-                << c.row << ": the table, the lock still held";
-            EXPECT_TRUE(pty.find("Stored One")) << c.row << ": the stored table is shown";
+            EXPECT_TRUE(pty.waitForText("Stored One", kShort))
+                << c.row << ": the stored table, the lock still held";
+            EXPECT_FALSE(pty.find("Vera Caller")) << c.row << ": a score not kept is not shown";
             EXPECT_EQ(readBytes(dir + "ZORVANE.SCO"), stored) << c.row << ": nothing written";
         }
         EXPECT_EQ(count(readBytes(dir + "ZORVANE.LOG"), c.logged), 1u)

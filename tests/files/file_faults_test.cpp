@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@ struct Outcome {
     std::string scoreFile = "<none>";     // the file's bytes afterwards
     std::vector<std::string> folder;      // names in the data folder
     std::string firstPlace, secondPlace;  // rows 11 and 12 of the screen
+    bool marked = false;                  // a row shows the new-entry marker
     int activityResult = -1;
 };
 
@@ -71,6 +73,7 @@ Outcome runScores(const std::string& dir, Call call) {
     std::sort(out.folder.begin(), out.folder.end());
     out.firstPlace = host.screen.text(11, 13, 63);
     out.secondPlace = host.screen.text(12, 13, 63);
+    for (int y = 11; y <= 20; ++y) out.marked = out.marked || host.screen.at(64, y).ch == '*';
     host.moduleDir = dir;
     out.activityResult = writeNodeActivity(host, "Using Zorvane 1.0");
     return out;
@@ -209,8 +212,8 @@ TEST(FileFaults, ReadOnlyFolder) {
     } cases[] = {
         {"no file yet: defaults shown, nothing created", false, Call::Show, "Cannot create",
          place(1, "Ormlecke", 0), place(2, "Ormlecke", 0)},
-        {"a score: the table in memory is shown", true, Call::Record, "Cannot rewrite",
-         place(1, "Stored One", 900), place(2, "Faulty", 850)},
+        {"a score: not kept, so the table as it stands", true, Call::Record, "Cannot rewrite",
+         place(1, "Stored One", 900), place(2, "Stored Two", 800)},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -231,6 +234,7 @@ TEST(FileFaults, ReadOnlyFolder) {
             << c.name;
         EXPECT_EQ(outcome->firstPlace, c.first) << c.name;
         EXPECT_EQ(outcome->secondPlace, c.second) << c.name;
+        EXPECT_FALSE(outcome->marked) << c.name;
         EXPECT_EQ(outcome->activityResult, 0) << c.name;
     }
 }
@@ -243,8 +247,8 @@ TEST(FileFaults, FullDisk) {
         std::string logged;
         std::string first, second;
     } cases[] = {
-        {"the rewrite fails: the old file stays whole", true, Call::Record, "Cannot rewrite",
-         place(1, "Stored One", 900), place(2, "Faulty", 850)},
+        {"the rewrite fails: the old file stays whole, and is shown", true, Call::Record,
+         "Cannot rewrite", place(1, "Stored One", 900), place(2, "Stored Two", 800)},
         {"the creation fails: no half-made file", false, Call::Show, "Cannot create",
          place(1, "Ormlecke", 0), place(2, "Ormlecke", 0)},
     };
@@ -268,7 +272,28 @@ TEST(FileFaults, FullDisk) {
         EXPECT_EQ(outcome->folder, expected) << c.name;
         EXPECT_EQ(outcome->firstPlace, c.first) << c.name;
         EXPECT_EQ(outcome->secondPlace, c.second) << c.name;
+        EXPECT_FALSE(outcome->marked) << c.name;
     }
+}
+
+// Another program keeps ZORVANE.LCK past the bound: the score is not saved,
+// so the caller sees the table as it stands, and the log says why.
+TEST(FileFaults, AScoreLockHeldTooLongShowsTheTableAsItStands) {
+    TempFolder folder;
+    writeBytes(folder.file("ZORVANE.SCO"), kStored);
+    // flock conflicts between two opens of the file, in one process too.
+    const int holder = ::open(folder.file("ZORVANE.LCK").c_str(), O_RDWR | O_CREAT, 0660);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    Outcome o = runScores(folder.dir(), Call::Record);
+    ::close(holder);
+    ASSERT_EQ(o.logLines.size(), 1u) << ::testing::PrintToString(o.logLines);
+    for (const char* said : {"Cannot lock", "ZORVANE.LCK", "held its lock", "not saved"})
+        EXPECT_NE(o.logLines[0].find(said), std::string::npos) << said << ": " << o.logLines[0];
+    EXPECT_EQ(o.scoreFile, kStored);
+    EXPECT_EQ(o.firstPlace, place(1, "Stored One", 900));
+    EXPECT_EQ(o.secondPlace, place(2, "Stored Two", 800)) << "the score is not placed";
+    EXPECT_FALSE(o.marked);
 }
 
 TEST(FileFaults, AnUnreadableScoreFileIsNeverOverwritten) {
@@ -283,9 +308,9 @@ TEST(FileFaults, AnUnreadableScoreFileIsNeverOverwritten) {
             << ::testing::PrintToString(o.logLines);
         EXPECT_TRUE(std::filesystem::is_directory(folder.file("ZORVANE.SCO")));
         EXPECT_EQ(readBytes(folder.file("ZORVANE.SCO/keep")), "precious");
-        EXPECT_EQ(o.firstPlace,
-                  call == Call::Record ? place(1, "Faulty", 850) : place(1, "Ormlecke", 0));
+        EXPECT_EQ(o.firstPlace, place(1, "Ormlecke", 0)) << "no score is shown as kept";
         EXPECT_EQ(o.secondPlace, place(2, "Ormlecke", 0));
+        EXPECT_FALSE(o.marked);
     }
 }
 
@@ -301,7 +326,7 @@ TEST(FileFaults, AFolderPathThroughAPlainFile) {
     ASSERT_EQ(host.logLines.size(), 1u);
     EXPECT_NE(host.logLines[0].find("Cannot create"), std::string::npos) << host.logLines[0];
     EXPECT_NE(host.logLines[0].find(std::strerror(ENOTDIR)), std::string::npos) << host.logLines[0];
-    EXPECT_EQ(host.screen.text(11, 13, 63), place(1, "Test Caller", 5));
+    EXPECT_EQ(host.screen.text(11, 13, 63), place(1, "Ormlecke", 0)) << "not kept, not shown";
     EXPECT_EQ(writeNodeActivity(host, "Using Zorvane 1.0"), 0);
     EXPECT_EQ(readBytes(folder.file("plain")), "not a folder");
 }
