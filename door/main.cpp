@@ -140,6 +140,9 @@ int runDoor(const Options& given, int argc, char** argv) {
 
     ActivityLog log(options.logPath(), settings.node,
                     options.logFile ? Links::Follow : Links::Refuse);
+    // Whom the visit is for: its first log line, and --who's name for it.
+    claim->nameCaller(settings.realName);
+    log.write(std::string(kLogPrefix) + callerLogText(settings));
     for (const std::string& note : caller.notes) log.write(std::string(kLogPrefix) + note);
     // The caller is told too, by the game; the sysop reads it here.
     if (std::optional<std::string> fault = iniFault(options.moduleDir)) {

@@ -57,8 +57,10 @@ const char* usageText() {
            "Sysop commands (no caller; they read the same -m and -d):\n"
            "      --scores           print the high-score table (--json: as JSON;\n"
            "                         --bbs TAG: a door server's member BBS's table)\n"
-           "      --reset-scores     empty the high-score table, keeping the old one\n"
-           "                         as ZORVANE.SCO.bak\n"
+           "      --reset-scores     put the high-score table back to its ten default\n"
+           "                         places, keeping the old one as ZORVANE.SCO.bak\n"
+           "      --clear-node N     empty node N's slot in VOROVU.ON, left by a door\n"
+           "                         that was killed (refused while N is in play)\n"
            "      --who              the nodes in play, from VOROVU.ON (--json: as\n"
            "                         JSON); a slot whose node lock is free is stale\n"
            "      --league-export    queue this system's league packet for the mailer\n"
@@ -118,6 +120,11 @@ ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, s
         const bool set = option != nullptr ? option->set(options, value, error)
                                            : chooseSysopCommand(options, *command, value, error);
         if (!set) return ParseOutcome::UsageError;
+    }
+    // Alone it would start a caller's visit in the current directory.
+    if (options.json && options.sysopCommand.empty()) {
+        error = "--json goes with a sysop command: --scores, --who or --league";
+        return ParseOutcome::UsageError;
     }
     return ParseOutcome::Run;
 }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/new_file_owner.h"
+
 namespace zorvane {
 
 std::string formatLogLine(const std::tm& local, int node, std::string_view text) {
@@ -22,29 +24,26 @@ std::string formatLogLine(const std::tm& local, int node, std::string_view text)
     return line;
 }
 
-ActivityLog::~ActivityLog() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-bool ActivityLog::open() {
-    if (fd_ >= 0) return true;
+// Opened for each line and closed again: a log that logrotate renamed (or
+// the sysop removed) is made anew at its path by the next line, not written
+// on under its old name until the visit ends.
+int ActivityLog::open() {
     // Non-blocking, so that a FIFO in the log's place cannot hold the door;
     // a regular file only.
     const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK |
                       (links_ == Links::Refuse ? O_NOFOLLOW : 0);
-    int fd = ::open(path_.c_str(), flags, kSharedFileMode);
+    int fd = openCreating(path_, flags, kSharedFileMode);
     if (fd < 0) {
         complainOnce(sharedFileError(errno));
-        return false;
+        return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         complainOnce(sharedFileError(EINVAL));
-        return false;
+        return -1;
     }
-    fd_ = fd;
-    return true;
+    return fd;
 }
 
 void ActivityLog::complainOnce(const char* what) {
@@ -56,7 +55,8 @@ void ActivityLog::complainOnce(const char* what) {
 }
 
 bool ActivityLog::write(std::string_view text) {
-    if (!open()) return false;
+    const int fd = open();
+    if (fd < 0) return false;
     std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -64,10 +64,12 @@ bool ActivityLog::write(std::string_view text) {
     // One write, so lines of nodes writing at once never interleave.
     ssize_t n;
     do {
-        n = ::write(fd_, line.data(), line.size());
+        n = ::write(fd, line.data(), line.size());
     } while (n < 0 && errno == EINTR);
+    const int writeErrno = errno;
+    ::close(fd);
     if (n != static_cast<ssize_t>(line.size())) {
-        complainOnce(n < 0 ? std::strerror(errno) : "short write");
+        complainOnce(n < 0 ? std::strerror(writeErrno) : "short write");
         return false;
     }
     return true;

@@ -20,7 +20,6 @@ class ActivityLog {
     // the shared module directory, where a planted link must not lead.
     ActivityLog(std::string path, int node, Links links = Links::Refuse)
         : path_(std::move(path)), node_(node), links_(links) {}
-    ~ActivityLog();
     ActivityLog(const ActivityLog&) = delete;
     ActivityLog& operator=(const ActivityLog&) = delete;
 
@@ -30,13 +29,12 @@ class ActivityLog {
     bool write(std::string_view text);
 
   private:
-    bool open();
+    int open();
     void complainOnce(const char* what);
 
     std::string path_;
     int node_;
     Links links_;
-    int fd_ = -1;
     bool complained_ = false;
 };
 

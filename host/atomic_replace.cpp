@@ -11,6 +11,7 @@
 
 #include "host/file_system.h"
 #include "host/in_place_rewrite.h"
+#include "host/new_file_owner.h"
 #include "host/safe_open.h"
 
 namespace zorvane {
@@ -46,9 +47,8 @@ int fillTemporary(int fd, const std::string& tempPath, const void* data, std::si
 int openLockedTemporary(const std::string& tempPath) {
     int fd = -1;
     for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-        fd = fileSystem().open(tempPath.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               kSharedFileMode);
+        fd = openCreating(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          kSharedFileMode);
         if (fd < 0 && errno == EEXIST && attempt == 0) {
             fileSystem().unlink(tempPath.c_str());
             continue;
@@ -67,9 +67,8 @@ int createAtomically(const std::string& path, const void* data, std::size_t size
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         tempPath = path + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
-        fd = fileSystem().open(tempPath.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               kSharedFileMode);
+        fd = openCreating(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          kSharedFileMode);
         if (fd < 0 && (errno != EEXIST || attempt >= 100)) return errno;
     }
     int error = fillTemporary(fd, tempPath, data, size);
@@ -82,13 +81,18 @@ int createAtomically(const std::string& path, const void* data, std::size_t size
     return error;
 }
 
-int replaceAtomically(const std::string& path, const void* data, std::size_t size, bool* inPlace,
-                      DirectorySync sync) {
+namespace {
+
+// The rename behind replaceAtomically; the new file takes the permission
+// bits, group and (for root) owner of model, or of the old file.
+int replaceWith(const std::string& path, const struct stat* model, const void* data,
+                std::size_t size, bool* inPlace, DirectorySync sync) {
     if (inPlace != nullptr) *inPlace = false;
     struct stat old {};
     const bool existed = ::lstat(path.c_str(), &old) == 0;
     if (existed && S_ISLNK(old.st_mode)) return ELOOP;
     if (existed && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    if (model == nullptr && existed) model = &old;
 
     const std::string tempPath = path + ".tmp";
     int fd = openLockedTemporary(tempPath);
@@ -100,12 +104,12 @@ int replaceAtomically(const std::string& path, const void* data, std::size_t siz
         }
         return -fd;
     }
-    if (existed) {
+    if (model != nullptr) {
         // Root keeps the owner too; anyone else keeps the group where it is
         // one of theirs. Neither is worth failing the rewrite over.
         [[maybe_unused]] int ignored =
-            ::fchown(fd, ::geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1), old.st_gid);
-        if (::fchmod(fd, old.st_mode & 07777) != 0) {
+            ::fchown(fd, ::geteuid() == 0 ? model->st_uid : static_cast<uid_t>(-1), model->st_gid);
+        if (::fchmod(fd, model->st_mode & 07777) != 0) {
             int error = errno;
             fileSystem().close(fd);
             fileSystem().unlink(tempPath.c_str());
@@ -121,6 +125,20 @@ int replaceAtomically(const std::string& path, const void* data, std::size_t siz
     }
     if (sync == DirectorySync::Now) syncDirectory(path);
     return 0;
+}
+
+}  // namespace
+
+int replaceAtomically(const std::string& path, const void* data, std::size_t size, bool* inPlace,
+                      DirectorySync sync) {
+    return replaceWith(path, nullptr, data, size, inPlace, sync);
+}
+
+int replaceAtomicallyAs(const std::string& path, const std::string& model, const void* data,
+                        std::size_t size) {
+    struct stat like {};
+    if (::stat(model.c_str(), &like) != 0) return errno;
+    return replaceWith(path, &like, data, size, nullptr, DirectorySync::Now);
 }
 
 void syncDirectoryOf(const std::string& path) {

@@ -30,6 +30,12 @@ int replaceAtomically(const std::string& path, const void* data, std::size_t siz
                       bool* inPlace = nullptr, DirectorySync sync = DirectorySync::Now);
 void syncDirectoryOf(const std::string& path);
 
+// As replaceAtomically, but the new file takes the permission bits, group
+// and (run as root) owner of the file model: a backup as open as the file
+// it keeps, whatever the umask of the sysop who made it.
+int replaceAtomicallyAs(const std::string& path, const std::string& model, const void* data,
+                        std::size_t size);
+
 // Removes the temporary file a writer of path killed before its rename left
 // beside it. Only safe while holding the lock every writer of path takes;
 // replaceAtomically does it itself when the temporary is in its way.

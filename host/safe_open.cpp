@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/file_system.h"
+#include "host/new_file_owner.h"
 
 namespace zorvane {
 
@@ -45,7 +46,7 @@ bool isRegularFile(const std::string& path) {
 
 int openShared(const std::string& path, int flags, Links links) {
     flags |= O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
-    int fd = fileSystem().open(path.c_str(), flags, kSharedFileMode);
+    int fd = openCreating(path, flags, kSharedFileMode);
     if (fd < 0) return -errno;
     if (int error = regularFileError(fd); error != 0) {
         fileSystem().close(fd);

@@ -101,9 +101,10 @@ bool sendTo(const LeagueRun& run, const LeaguePacket& packet, const std::string&
         ::unlink(file.c_str());
         return false;
     }
+    const std::size_t count = packet.entries.size();
     run.log("league packet " + packetFileName(packet.origin, packet.sequence) + " (" +
-            std::to_string(packet.entries.size()) + (s.hub ? " league" : " own") +
-            " scores) queued for " + formatFtnAddress(destination));
+            std::to_string(count) + (s.hub ? " league" : " own") +
+            (count == 1 ? " score" : " scores") + ") queued for " + formatFtnAddress(destination));
     return true;
 }
 

@@ -150,7 +150,8 @@ void settle(const LeagueRun& run, const Found& f, const Judgement& j, std::size_
     if (j.taken) {
         ::unlink((f.inbox->folder + "/" + f.name).c_str());
         run.log(packetLine(f) + " taken: sequence " + std::to_string(j.sequence) + " of " +
-                formatFtnAddress(j.origin) + ", " + std::to_string(j.entries) + " scores");
+                formatFtnAddress(j.origin) + ", " + std::to_string(j.entries) +
+                (j.entries == 1 ? " score" : " scores"));
         return;
     }
     std::string said = packetLine(f) + " refused (" + j.reason + ")";

@@ -120,4 +120,11 @@ bool setUpCaller(const Options& options, const LoginName& loginName, CallerSetup
     return true;
 }
 
+std::string callerLogText(const DoorSettings& settings) {
+    std::string text = "visit begins: " + settings.realName;
+    if (!settings.alias.empty() && settings.alias != settings.realName)
+        text += " (alias " + settings.alias + ")";
+    return text;
+}
+
 }  // namespace zorvane::door

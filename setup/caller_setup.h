@@ -39,6 +39,10 @@ using LoginName = std::function<std::string()>;
 // say standard input and output).
 CallerSetup mergeCaller(const Options& options, const DropFile* drop, const LoginName& loginName);
 
+// The visit's first log line, after the product: "visit begins: Ann Example"
+// and, when the BBS gave an alias that differs, " (alias ann)".
+std::string callerLogText(const DoorSettings& settings);
+
 // Reads options.dropFile, if any, then merges. False, with a one-line
 // message, when the drop file cannot be read or is none. With --connect, the
 // socket is the connection made to the BBS (false when none can be made).

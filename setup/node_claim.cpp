@@ -17,6 +17,10 @@ namespace zorvane::door {
 
 namespace {
 
+// Names are cut to 35 characters before they get here; a planted file is
+// read no further than this.
+constexpr std::size_t kLockNameMax = 64;
+
 // The descriptor of the node's lock file, locked; -1 when it is held
 // elsewhere (errnoOut EWOULDBLOCK) or cannot be opened.
 int tryLock(const std::string& path, int& errnoOut) {
@@ -36,6 +40,13 @@ int tryLock(const std::string& path, int& errnoOut) {
         return -1;
     }
     return fd;
+}
+
+// The end of a claim: the caller's name goes, the lock with the descriptor.
+void letGo(int fd) {
+    if (fd < 0) return;
+    [[maybe_unused]] int ignored = ::ftruncate(fd, 0);
+    ::close(fd);
 }
 
 }  // namespace
@@ -78,7 +89,7 @@ NodeClaim::NodeClaim(NodeClaim&& other) noexcept
 
 NodeClaim& NodeClaim::operator=(NodeClaim&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        letGo(fd_);
         node_ = other.node_;
         fd_ = std::exchange(other.fd_, -1);
     }
@@ -86,7 +97,26 @@ NodeClaim& NodeClaim::operator=(NodeClaim&& other) noexcept {
 }
 
 NodeClaim::~NodeClaim() {
-    if (fd_ >= 0) ::close(fd_);
+    letGo(fd_);
+}
+
+void NodeClaim::nameCaller(const std::string& name) {
+    if (fd_ < 0) return;
+    const std::string line = name.substr(0, kLockNameMax) + "\n";
+    // A lock file opened read-only (not the door's to write) keeps no name.
+    if (::ftruncate(fd_, 0) == 0) {
+        [[maybe_unused]] ssize_t ignored = ::pwrite(fd_, line.data(), line.size(), 0);
+    }
+}
+
+std::string callerInLockFile(int fd) {
+    char bytes[kLockNameMax + 1];
+    ssize_t n;
+    while ((n = ::pread(fd, bytes, sizeof bytes, 0)) < 0 && errno == EINTR) {
+    }
+    if (n <= 0) return "";
+    std::string name(bytes, static_cast<std::size_t>(n));
+    return name.substr(0, name.find('\n'));
 }
 
 }  // namespace zorvane::door

@@ -29,11 +29,20 @@ class NodeClaim {
     int node() const { return node_; }
     bool held() const { return fd_ >= 0; }
 
+    // Puts the caller's name in the held lock file, for --who; the file is
+    // emptied again when the claim ends, so only a door that was killed
+    // leaves a name behind. Nothing when the node is not held.
+    void nameCaller(const std::string& name);
+
   private:
     NodeClaim(int node, int fd) : node_(node), fd_(fd) {}
 
     int node_;
     int fd_;
 };
+
+// The name a claim put in the node's lock file (from its open descriptor),
+// "" when none.
+std::string callerInLockFile(int fd);
 
 }  // namespace zorvane::door

@@ -1,9 +1,13 @@
 // --check: reads the setup as a visit would and says what it finds, so a
 // sysop learns of a fault before a caller does. Exit 0 when a visit would
-// start, 1 when not.
+// start and keep what it records, 1 when not.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,15 +33,56 @@ constexpr std::size_t kValueLength = 5;
 
 struct Report {
     std::string out;
-    int faults = 0;
+    int faults = 0;   // a visit would not start
+    int unsaved = 0;  // a visit would start, but lose what it records
 
     void line(const std::string& text) { out += text + "\n"; }
     void fault(const std::string& text) {
         ++faults;
         line("  fault: " + text);
     }
+    void loss(const std::string& text) {
+        ++unsaved;
+        line("  fault: " + text);
+    }
     void note(const std::string& text) { line("  note: " + text); }
 };
+
+// "bbs:bbs": this process's user and group, the ones a door run like this
+// one has, for the fix of a file they cannot use.
+std::string ownAccount() {
+    const passwd* pw = ::getpwuid(::geteuid());
+    const group* gr = ::getgrgid(::getegid());
+    return (pw != nullptr ? std::string(pw->pw_name) : std::to_string(::geteuid())) + ":" +
+           (gr != nullptr ? std::string(gr->gr_name) : std::to_string(::getegid()));
+}
+
+std::string fixFor(const std::string& path) {
+    return "; fix: chown " + ownAccount() + " " + path + " && chmod 660 " + path;
+}
+
+// 0 when path is missing or opens as the door opens it, else the errno.
+int openError(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    // A missing directory is the directory's fault, said once above.
+    return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+}
+
+bool writableDirectory(const std::string& dir) {
+    return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// A file the door opens for writing (or, for a lock, reading): one fault
+// line, with what is lost and the fix, when it cannot.
+void checkShared(Report& report, const std::string& path, int flags, const char* lost) {
+    if (const int error = openError(path, flags); error != 0)
+        report.loss("cannot open " + path + " (" + sharedFileError(error) + "): " + lost +
+                    fixFor(path));
+}
 
 std::string quoted(std::string_view value) {
     return "'" + shownText(value) + "'";
@@ -122,11 +167,39 @@ void checkScores(Report& report, const std::string& dataDir) {
     if (error == ENOENT)
         report.note(path + " is not there yet; the first visit makes it");
     else if (error != 0)
-        report.note("cannot read " + path + " (" + std::strerror(error) +
-                    "); visits play but their scores are not saved");
+        report.loss("cannot read " + path + " (" + sharedFileError(error) +
+                    "): visits play but their scores are not saved" + fixFor(path));
     else if (bytes.size() != ScoreTable::kFileSize)
         report.note(path + " holds " + std::to_string(bytes.size()) +
                     " bytes, not 520; the missing places read as empty");
+    // A new table is renamed over the old one; only a directory that takes
+    // no new file needs the file itself writable.
+    if (error == 0 && !writableDirectory(dataDir))
+        checkShared(report, path, O_WRONLY | O_NOFOLLOW,
+                    "the directory takes no new file and the table cannot be rewritten in place, "
+                    "so no score is saved");
+    checkShared(report, scoreLockPath(dataDir), O_RDONLY | O_NOFOLLOW,
+                "the score table cannot be locked, so no score is saved");
+}
+
+// The nodes a visit of these options may take: the one given, or every one
+// that --node auto tries.
+void checkNodeFiles(Report& report, const Options& options) {
+    checkShared(report, nodeActivityPath(options.moduleDir), O_WRONLY | O_NOFOLLOW,
+                "no node's activity is recorded and --who shows nothing");
+    const int last = options.nodeAuto ? options.maxNodes : std::max(options.node, 1);
+    for (int node = options.nodeAuto ? 1 : last; node <= last; ++node)
+        checkShared(report, nodeLockPath(options.moduleDir, node), O_RDONLY | O_NOFOLLOW,
+                    "the node cannot be held, so --node auto and --who cannot see its visit");
+    const std::string log = options.logPath();
+    checkShared(report, log, O_WRONLY | O_APPEND | (options.logFile ? 0 : O_NOFOLLOW),
+                "no visit is logged");
+    const std::string logDir = log.substr(0, log.rfind('/') + 1);
+    if (options.logFile && !logDir.empty() && ::access(log.c_str(), F_OK) != 0 &&
+        !writableDirectory(logDir))
+        report.loss("cannot make " + log + " (" + logDir +
+                    " takes no new file): no visit is logged; fix: give --log a file in a "
+                    "directory the door's user may write");
 }
 
 void checkDropFile(Report& report, const Options& options) {
@@ -177,19 +250,27 @@ void checkMembers(Report& report, const Options& options) {
 
 SysopResult checkSetup(const Options& options) {
     Report report;
+    // Root opens every file: what it finds says nothing of the door's user.
+    if (::geteuid() == 0)
+        report.line(
+            "warning: run as root, which may use files that the door's user cannot; run "
+            "--check as that user (sudo -u USER zorvane ... --check)");
     const std::string dataDir = options.dataDirectory();
     checkDirectory(report, "Module directory", options.moduleDir);
+    checkNodeFiles(report, options);
     if (dataDir != options.moduleDir) checkDirectory(report, "Data directory", dataDir);
     checkScores(report, dataDir);
     checkIni(report, options.moduleDir);
     checkDropFile(report, options);
     checkMembers(report, options);
-    if (report.faults == 0)
-        report.line("A visit would start.");
+    const auto count = [](int n) { return std::to_string(n) + (n == 1 ? " fault." : " faults."); };
+    if (report.faults != 0)
+        report.line("A visit would not start: " + count(report.faults + report.unsaved));
+    else if (report.unsaved != 0)
+        report.line("A visit would start but lose what it records: " + count(report.unsaved));
     else
-        report.line("A visit would not start: " + std::to_string(report.faults) +
-                    (report.faults == 1 ? " fault." : " faults."));
-    return {report.faults == 0 ? 0 : 1, report.out, ""};
+        report.line("A visit would start.");
+    return {report.faults + report.unsaved == 0 ? 0 : 1, report.out, ""};
 }
 
 }  // namespace zorvane::door

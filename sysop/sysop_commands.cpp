@@ -12,6 +12,7 @@ const SysopCommand kSysopCommands[] = {
     {"scores", false, showScoreTable},
     {"reset-scores", false, resetScoreTable},
     {"who", false, showNodesInPlay},
+    {"clear-node", true, clearNodeSlot},
     {"league-export", false, exportLeagueCommand},
     {"league-import", false, importLeagueCommand},
     {"league", false, showLeagueTable},

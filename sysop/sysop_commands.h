@@ -39,6 +39,7 @@ int runSysopCommand(const Options& options);
 SysopResult showScoreTable(const Options& options);
 SysopResult resetScoreTable(const Options& options);
 SysopResult showNodesInPlay(const Options& options);
+SysopResult clearNodeSlot(const Options& options);
 SysopResult exportLeagueCommand(const Options& options);
 SysopResult importLeagueCommand(const Options& options);
 SysopResult showLeagueTable(const Options& options);

@@ -1,6 +1,7 @@
-// --who: the nodes in play, from VOROVU.ON. A door killed with SIGKILL never
-// empties its slot, but the kernel drops its node lock: a slot whose lock
-// nobody holds is marked stale.
+// --who: the nodes in play, from VOROVU.ON, with the caller's name from the
+// node's lock file. A door killed with SIGKILL never empties its slot, but
+// the kernel drops its node lock: a slot whose lock nobody holds is marked
+// stale (and keeps the name of the caller it had).
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,24 +23,35 @@ namespace {
 constexpr std::size_t kSlotSize = 31;
 // Far more than any BBS has nodes; keeps a planted huge file from being read.
 constexpr std::size_t kMaxBytes = kSlotSize * 32767;
+// A caller's name is at most 35 characters.
+constexpr std::size_t kCallerWidth = 35;
 
-// Whether some process holds node's lock. Never creates the lock file, and
-// takes the lock only for the moment it needs to find it free.
-bool lockHeld(const std::string& dir, int node) {
+struct NodeLock {
+    bool held = false;
+    std::string caller;  // "" when the lock file names no one
+};
+
+// Whether some process holds node's lock, and whom it names. Never creates
+// the lock file, and takes the lock only for the moment it needs to find it
+// free.
+NodeLock nodeLock(const std::string& dir, int node) {
     const int fd =
         ::open(nodeLockPath(dir, node).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return {};
     int result;
     while ((result = ::flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    const bool held = result != 0 && errno == EWOULDBLOCK;
+    NodeLock lock;
+    lock.held = result != 0 && errno == EWOULDBLOCK;
+    lock.caller = callerInLockFile(fd);
     ::close(fd);
-    return held;
+    return lock;
 }
 
 struct Slot {
     int node;
     std::string text;
+    std::string caller;
     bool stale;
 };
 
@@ -50,6 +62,7 @@ std::string asText(const std::vector<Slot>& slots) {
         std::string line = "node " + std::to_string(s.node);
         line.resize(10, ' ');
         out += line + shownText(s.text, kSlotSize - 1);
+        if (!s.caller.empty()) out += "  " + shownText(s.caller, kCallerWidth);
         if (s.stale) out += "  stale: no door holds the node's lock";
         out.erase(out.find_last_not_of(' ') + 1);
         out += '\n';
@@ -63,6 +76,7 @@ std::string asJson(const std::vector<Slot>& slots) {
         out += i == 0 ? "\n" : ",\n";
         out += "  {\"node\": " + std::to_string(slots[i].node) +
                ", \"text\": " + jsonString(slots[i].text) +
+               ", \"caller\": " + jsonString(slots[i].caller) +
                ", \"stale\": " + (slots[i].stale ? "true" : "false") + "}";
     }
     return out + (slots.empty() ? "]\n" : "\n]\n");
@@ -87,7 +101,8 @@ SysopResult showNodesInPlay(const Options& options) {
         std::string text(slot, ::strnlen(slot, room));
         if (text.empty()) continue;
         const int node = static_cast<int>(at / kSlotSize) + 1;
-        slots.push_back({node, text, !lockHeld(options.moduleDir, node)});
+        const NodeLock lock = nodeLock(options.moduleDir, node);
+        slots.push_back({node, text, lock.caller, !lock.held});
     }
     result.out = options.json ? asJson(slots) : asText(slots);
     return result;

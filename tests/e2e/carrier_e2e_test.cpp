@@ -85,8 +85,10 @@ TEST(CarrierE2E, ACallerWhoGoesEndsTheVisitAtOnce) {
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.row << " " << *status;
 
         std::string log = readBytes(dir + "ZORVANE.LOG");
-        // The end, and what the door learnt of the terminal.
-        EXPECT_EQ(count(log, "node 3  Zorvane 1.1 : "), 2u) << c.row << "\n" << log;
+        // Whom the visit was for, its end, and what the door learnt of the
+        // terminal.
+        EXPECT_EQ(count(log, "node 3  Zorvane 1.1 : "), 3u) << c.row << "\n" << log;
+        EXPECT_EQ(count(log, "node 3  Zorvane 1.1 : visit begins: "), 1u) << c.row << "\n" << log;
         EXPECT_EQ(count(log, "node 3  Zorvane 1.1 : terminal "), 1u) << c.row << "\n" << log;
         EXPECT_EQ(count(log, c.logged), 1u) << c.row << "\n" << log;
         std::string slots = readBytes(dir + "VOROVU.ON");

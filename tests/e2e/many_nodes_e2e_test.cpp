@@ -353,6 +353,7 @@ std::string whereTheyAre(const Fleet& fleet) {
 // What one node's lines in the activity log say.
 struct NodeLog {
     bool started = false;
+    std::string caller;          // the name the visit's first line gives
     std::vector<long> outcomes;  // payout of each play; -1 lost, -2 bankrupt
     std::vector<std::string> strange;
 };
@@ -374,6 +375,8 @@ std::map<int, NodeLog> readLog(const std::string& text) {
         char tail[16] = {};
         if (what == "  Zorvane 1.1 - Tarnhollowen Productions") {
             log.started = true;
+        } else if (what.rfind("  Zorvane 1.1 : visit begins: ", 0) == 0) {
+            log.caller = what.substr(std::strlen("  Zorvane 1.1 : visit begins: "));
         } else if (what.rfind("  Zorvane 1.1 : terminal ", 0) == 0) {
             // What the door learnt of the caller's terminal: one a visit.
         } else if (what == "  Zorvane 1.1 : User is Bankrupt") {
@@ -478,6 +481,7 @@ TEST(ManyNodesE2E, FortyNodesQuittingTogetherLoseNoScore) {
             EXPECT_EQ(v->errors(), "");
             const NodeLog& log = logs[v->node()];
             EXPECT_TRUE(log.started) << "no start line in the log";
+            EXPECT_EQ(log.caller, v->user()) << "the visit's first line names its caller";
             EXPECT_TRUE(log.strange.empty()) << ::testing::PrintToString(log.strange);
             // What the log says and what the counters showed must agree.
             std::vector<int> credits = creditsFromLog(log);

@@ -137,6 +137,27 @@ TEST(StartupE2E, ASignalAtTheMenuEmptiesTheNodesActivitySlot) {
     EXPECT_EQ(slots.substr(31, 31), std::string(31, '\0')) << "the caller is gone";
 }
 
+// logrotate renames the log under a visit: the visit's next lines go to a
+// new log at the same path, not on into the renamed one.
+TEST(StartupE2E, ALogRenamedMidVisitIsMadeAnewByTheNextLine) {
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    PtyHarness pty;
+    startTheSampleMachine(pty, dir);
+    ASSERT_TRUE(pty.find("Coin Left")) << pty.screenText();
+    ASSERT_EQ(::rename((dir + "/ZORVANE.LOG").c_str(), (dir + "/ZORVANE.LOG.1").c_str()), 0);
+    pty.send("\x1b");
+    ASSERT_TRUE(pty.waitForExit().has_value());
+    const std::string before = readBytes(dir + "/ZORVANE.LOG.1");
+    const std::string after = readBytes(dir + "/ZORVANE.LOG");
+    EXPECT_NE(before.find("Zorvane 1.1 - Tarnhollowen Productions"), std::string::npos) << before;
+    EXPECT_NE(after.find("node 2  Zorvane 1.1 : caller left with Escape\n"), std::string::npos)
+        << "renamed log:\n"
+        << before << "new log:\n"
+        << after;
+    EXPECT_EQ(before.find("caller left with Escape"), std::string::npos) << before;
+}
+
 TEST(StartupE2E, EveryEndGivesTheTerminalItsOwnColoursBack) {
     // The menu leaves the terminal in dark grey; a shell prompt after the
     // game would stay that colour, or black on black.

@@ -1,5 +1,6 @@
 // --who against real doors: one playing, one killed with SIGKILL, whose slot
-// in VOROVU.ON stays behind.
+// in VOROVU.ON stays behind, each with its caller's name; --clear-node
+// empties the killed one's slot and refuses the live one's.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -14,10 +15,11 @@ namespace {
 
 using zorvane::testing::TempFolder;
 
-std::vector<std::string> onNode(const std::string& dir, int node) {
-    return {
-        "-m", dir, "-E", "utf8", "-N", std::to_string(node), "--max-nodes", "3", "--pause-scale",
-        "0"};
+std::vector<std::string> onNode(const std::string& dir, int node, const std::string& caller) {
+    return {"-m",          dir,      "-E",
+            "utf8",        "-N",     std::to_string(node),
+            "--max-nodes", "3",      "--pause-scale",
+            "0",           "--user", caller};
 }
 
 TEST(SysopWhoE2E, AKilledDoorsSlotIsStaleAndAPlayingOneIsNot) {
@@ -25,8 +27,8 @@ TEST(SysopWhoE2E, AKilledDoorsSlotIsStaleAndAPlayingOneIsNot) {
     std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
                                folder.file("ZORVANE.INI"));
     PtyHarness playing, killed;
-    startAtTheMachine(playing, onNode(folder.dir(), 1));
-    startAtTheMachine(killed, onNode(folder.dir(), 3));
+    startAtTheMachine(playing, onNode(folder.dir(), 1, "Ann Example"));
+    startAtTheMachine(killed, onNode(folder.dir(), 3, "Bob Example"));
     ASSERT_TRUE(playing.find("Coin Left")) << playing.screenText();
     ASSERT_TRUE(killed.find("Coin Left")) << killed.screenText();
     killed.signal(SIGKILL);
@@ -36,19 +38,46 @@ TEST(SysopWhoE2E, AKilledDoorsSlotIsStaleAndAPlayingOneIsNot) {
     options.moduleDir = folder.dir();
     door::SysopResult text = door::showNodesInPlay(options);
     EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.out,
-              "node 1    Using Zorvane 1.0\n"
-              "node 3    Using Zorvane 1.0" +
-                  std::string(30 - 17 + 2, ' ') + "stale: no door holds the node's lock\n")
+    const std::string slot = "Using Zorvane 1.0" + std::string(30 - 17 + 2, ' ');
+    EXPECT_EQ(text.out, "node 1    " + slot + "Ann Example\n" + "node 3    " + slot +
+                            "Bob Example" + std::string(35 - 11 + 2, ' ') +
+                            "stale: no door holds the node's lock\n")
         << text.out;
 
     options.json = true;
     door::SysopResult json = door::showNodesInPlay(options);
     EXPECT_EQ(json.out,
               "[\n"
-              "  {\"node\": 1, \"text\": \"Using Zorvane 1.0\", \"stale\": false},\n"
-              "  {\"node\": 3, \"text\": \"Using Zorvane 1.0\", \"stale\": true}\n"
+              "  {\"node\": 1, \"text\": \"Using Zorvane 1.0\", \"caller\": \"Ann Example\", "
+              "\"stale\": false},\n"
+              "  {\"node\": 3, \"text\": \"Using Zorvane 1.0\", \"caller\": \"Bob Example\", "
+              "\"stale\": true}\n"
               "]\n");
+    options.json = false;
+
+    // The live node is refused, the killed one's slot emptied and logged.
+    const struct {
+        const char* node;
+        int status;
+        const char* says;
+    } clears[] = {
+        {"1", 1, "node 1 is in play"},
+        {"3", 0, "node 3's slot in "},
+        {"3", 0, "node 3's slot is empty already."},
+        {"0", 1, "from 1 to 32767"},
+        {"3x", 1, "from 1 to 32767"},
+    };
+    for (const auto& c : clears) {
+        options.sysopValue = c.node;
+        door::SysopResult r = door::clearNodeSlot(options);
+        EXPECT_EQ(r.status, c.status) << c.node << " " << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos)
+            << c.node << " " << r.out << r.err;
+    }
+    EXPECT_EQ(door::showNodesInPlay(options).out, "node 1    " + slot + "Ann Example\n");
+    EXPECT_NE(zorvane::testing::readBytes(folder.file("ZORVANE.LOG"))
+                  .find("node 0  Zorvane 1.1 : node 3's slot in "),
+              std::string::npos);
     EXPECT_FALSE(zorvane::testing::exists(folder.file("ZORVANE.N2.LCK")))
         << "looking at the nodes makes no lock file";
 }
@@ -65,6 +94,12 @@ TEST(SysopWho, NoFileIsNoOneAndAPlantedSlotIsShownSafely) {
     door::SysopResult r = door::showNodesInPlay(options);
     EXPECT_EQ(r.out, "node 2    ?]0;owned" + std::string(30 - 9 + 2, ' ') +
                          "stale: no door holds the node's lock\n");
+
+    // A name planted in the node's lock file is shown as safely.
+    zorvane::testing::writeBytes(folder.file("ZORVANE.N2.LCK"), "\x1b[2JEve\n");
+    EXPECT_EQ(door::showNodesInPlay(options).out,
+              "node 2    ?]0;owned" + std::string(30 - 9 + 2, ' ') + "?[2JEve" +
+                  std::string(35 - 7 + 2, ' ') + "stale: no door holds the node's lock\n");
 }
 
 }  // namespace

@@ -96,6 +96,15 @@ TEST(LeagueExport, AMemberQueuesItsTenBestForTheHub) {
               "league packet zv21-1-101-0-2.zlp (2 own scores) queued for 21:1/100");
 }
 
+TEST(LeagueExport, OneScoreIsOneScoreInTheLog) {
+    System ann(false);
+    ann.scores({{"Ann", 900}});
+    std::string error;
+    ASSERT_EQ(exportLeague(ann.run, error), 0) << error;
+    EXPECT_EQ(ann.logged.back(),
+              "league packet zv21-1-101-0-1.zlp (1 own score) queued for 21:1/100");
+}
+
 TEST(LeagueExport, TheHubHoldsTheLeaguesTableForEveryMember) {
     System hub(true);
     hub.scores({{"Hugo", 500}});
@@ -152,7 +161,7 @@ TEST(LeagueImport, JudgesEveryPacketAndEmptiesTheInbound) {
         const char* logged;
     };
     std::vector<Case> cases{
-        {"zv21-1-101-0-1.zlp", good, true, "taken: sequence 1 of 21:1/101, 1 scores"},
+        {"zv21-1-101-0-1.zlp", good, true, "taken: sequence 1 of 21:1/101, 1 score"},
         {"zz-copy.ZLP", good, false, "a copy or a replay"},
         {"cut.zlp", good.substr(0, 60), false, "damaged"},
         {"huge.zlp", good + std::string(5000, '\n'), false, "larger than 4096 bytes"},
@@ -189,6 +198,7 @@ TEST(LeagueImport, JudgesEveryPacketAndEmptiesTheInbound) {
             if (line.find("league packet " + c.name + " ") == 0) {
                 ++lines;
                 EXPECT_NE(line.find(c.logged), std::string::npos) << line;
+                EXPECT_EQ(line.find(" 1 scores"), std::string::npos) << "one score: " << line;
             }
         EXPECT_EQ(lines, 1) << c.name;
     }

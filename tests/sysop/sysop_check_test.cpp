@@ -1,11 +1,14 @@
-// --check: the sample setup passes, each value as the game will use it, and
-// the faults that would stop a visit fail it.
+// --check: each setting as the game reads it, and each fault that would
+// stop a visit or lose what it records, in one line with its fix.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "sysop/sysop_commands.h"
+#include "tests/support/other_account.h"
 #include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
@@ -135,6 +138,62 @@ TEST(SysopCheck, ADoorServersMembers) {
     SysopResult broken = checkSetup(o);
     EXPECT_EQ(broken.status, 0) << broken.out;
     EXPECT_NE(broken.out.find("note: "), std::string::npos) << broken.out;
+}
+
+// A shared file the door's user cannot open: root's, left 0640 by a sysop
+// command run with sudo (or, run as an ordinary user here, one of mode 0).
+TEST(SysopCheck, AFileTheDoorsUserCannotUseIsAFaultWithItsFix) {
+    const bool root = ::geteuid() == 0;
+    const char* const files[] = {"ZORVANE.SCO", "ZORVANE.LCK", "VOROVU.ON", "ZORVANE.N1.LCK",
+                                 "ZORVANE.LOG"};
+    for (const char* name :
+         {static_cast<const char*>(nullptr), files[0], files[1], files[2], files[3], files[4]}) {
+        SCOPED_TRACE(name != nullptr ? name : "none");
+        TempFolder folder;
+        writeBytes(folder.file("ZORVANE.INI"), "StartCredit = 100\n");
+        ASSERT_EQ(::chmod(folder.dir().c_str(), 0770), 0);
+        ::chmod(folder.file("ZORVANE.INI").c_str(), 0660);
+        if (root) {
+            ASSERT_EQ(::chown(folder.dir().c_str(), zorvane::testing::kOtherUid,
+                              zorvane::testing::kOtherUid),
+                      0);
+            ASSERT_EQ(::chown(folder.file("ZORVANE.INI").c_str(), zorvane::testing::kOtherUid,
+                              zorvane::testing::kOtherUid),
+                      0);
+        }
+        const std::string path = name != nullptr ? folder.file(name) : "";
+        if (name != nullptr) {
+            writeBytes(path, std::string(name) == "ZORVANE.SCO" ? std::string(520, '\0') : "");
+            ASSERT_EQ(::chmod(path.c_str(), root ? 0640 : 0), 0);
+        }
+        Options o = in(folder);
+        o.maxNodes = 2;
+        const std::optional<SysopResult> r =
+            root ? zorvane::testing::runAsOtherAccount([&] { return checkSetup(o); })
+                 : std::optional<SysopResult>(checkSetup(o));
+        ASSERT_TRUE(r.has_value()) << "could not run as uid 65534";
+        if (name == nullptr) {
+            EXPECT_EQ(r->status, 0) << r->out;
+            EXPECT_NE(r->out.find("A visit would start.\n"), std::string::npos) << r->out;
+            continue;
+        }
+        EXPECT_EQ(r->status, 1) << r->out;
+        EXPECT_NE(r->out.find("  fault: cannot "), std::string::npos) << r->out;
+        EXPECT_NE(r->out.find(path + " (Permission denied): "), std::string::npos) << r->out;
+        EXPECT_NE(r->out.find("; fix: chown "), std::string::npos) << r->out;
+        EXPECT_NE(r->out.find("A visit would start but lose what it records: 1 fault.\n"),
+                  std::string::npos)
+            << r->out;
+    }
+}
+
+TEST(SysopCheck, RunAsRootItWarnsThatItSpeaksForRoot) {
+    TempFolder folder;
+    writeBytes(folder.file("ZORVANE.INI"), "StartCredit = 100\n");
+    const SysopResult r = checkSetup(in(folder));
+    const bool warned = r.out.rfind("warning: run as root", 0) == 0;
+    EXPECT_EQ(warned, ::geteuid() == 0) << r.out;
+    EXPECT_EQ(r.status, 0) << "a warning is no fault";
 }
 
 }  // namespace

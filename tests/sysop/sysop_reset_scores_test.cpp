@@ -1,5 +1,5 @@
-// --reset-scores: it waits for a node holding the lock, changes nothing past
-// the lock's bound, and leaves an unreadable table alone.
+// --reset-scores: under the table's lock, with the old table kept and the
+// reset logged; run as root, it leaves files the door's user can still use.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -12,6 +12,7 @@
 
 #include "files/score_table.h"
 #include "sysop/sysop_commands.h"
+#include "tests/support/other_account.h"
 #include "tests/support/temp_folder.h"
 
 namespace zorvane::door {
@@ -102,6 +103,57 @@ TEST(SysopResetScores, AMissingTableIsMadeAndAnUnreadableOneIsLeftAlone) {
     EXPECT_NE(refused.err.find("nothing is changed"), std::string::npos) << refused.err;
     EXPECT_TRUE(std::filesystem::is_directory(other.file("ZORVANE.SCO")));
     EXPECT_FALSE(zorvane::testing::exists(other.file("ZORVANE.SCO.bak")));
+}
+
+// A sysop whose umask is 022 keeps a backup as open as the table, and the
+// log says the table was reset.
+TEST(SysopResetScores, TheBackupIsAsOpenAsTheTableAndTheResetIsLogged) {
+    TempFolder folder;
+    storeOldTable(folder);
+    ASSERT_EQ(::chmod(folder.file("ZORVANE.SCO").c_str(), 0660), 0);
+    const mode_t oldMask = ::umask(022);
+    Options options;
+    options.moduleDir = folder.dir();
+    SysopResult r = resetScoreTable(options);
+    ::umask(oldMask);
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.file("ZORVANE.SCO.bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    const std::string log = readBytes(folder.file("ZORVANE.LOG"));
+    EXPECT_NE(log.find(" node 0  Zorvane 1.1 : high-score table " + folder.file("ZORVANE.SCO") +
+                       " is reset to its ten default places; the old one is " +
+                       folder.file("ZORVANE.SCO.bak") + " (--reset-scores by "),
+              std::string::npos)
+        << log;
+}
+
+// sudo zorvane --reset-scores in a fresh directory of the door's user: the
+// files it makes are that user's, 0660, and the door's user can reset (and
+// so record a score) after it.
+TEST(SysopResetScores, RunAsRootItLeavesFilesTheDoorsUserCanWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: it is about what root leaves behind";
+    TempFolder folder;
+    ASSERT_EQ(
+        ::chown(folder.dir().c_str(), zorvane::testing::kOtherUid, zorvane::testing::kOtherGid), 0);
+    ASSERT_EQ(::chmod(folder.dir().c_str(), 0770), 0);
+    const mode_t oldMask = ::umask(022);
+    Options options;
+    options.moduleDir = folder.dir();
+    SysopResult r = resetScoreTable(options);
+    ::umask(oldMask);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"ZORVANE.SCO", "ZORVANE.LCK", "ZORVANE.LOG"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.file(name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_uid, zorvane::testing::kOtherUid) << name;
+        EXPECT_EQ(st.st_gid, zorvane::testing::kOtherGid) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0660u) << name;
+    }
+    const std::optional<SysopResult> again =
+        zorvane::testing::runAsOtherAccount([&] { return resetScoreTable(options); });
+    ASSERT_TRUE(again.has_value()) << "could not run as uid 65534";
+    EXPECT_EQ(again->status, 0) << again->err;
 }
 
 }  // namespace
