@@ -68,7 +68,8 @@ const char* usageText() {
            "      --league           print the league table, ZORVANE.LEA (--json: as JSON)\n"
            "      --check            read the setup as a visit would (with -D: the\n"
            "                         drop file too) and say what is found; exit 0\n"
-           "                         when a visit would start, 1 when not\n"
+           "                         when a visit would start and keep what it\n"
+           "                         records, 1 when not\n"
            "      --member-secret    read a member BBS's secret from standard input\n"
            "                         and print its hash for MEMBERS.INI\n";
 }
