@@ -47,8 +47,9 @@ if ((${#need[@]})); then
     echo "cross_test: could not install ${need[*]}; what is missing is skipped below" >&2
 fi
 
-# libvterm (the unit tests' terminal) for each architecture: Debian's
-# packages for it, unpacked into a folder of its own rather than installed.
+# libvterm (the unit tests' terminal) and libcrypt (the door server's
+# secrets) for each architecture: Debian's packages, unpacked into a folder
+# of its own rather than installed.
 added=0
 for a in "${arches[@]}"; do
   if ! dpkg --print-foreign-architectures | grep -qx "$a"; then
@@ -132,10 +133,12 @@ for a in "${arches[@]}"; do
   dir=$work/$a
   root=$dir/sysroot
   mkdir -p "$dir/debs" "$root"
-  # libvterm's runtime and headers for this architecture.
-  if [[ ! -e $root/usr/lib/$t/pkgconfig/vterm.pc ]]; then
-    (cd "$dir/debs" && apt-get download "libvterm0:$a" "libvterm-dev:$a" >/dev/null)
+  # The libraries' runtime and headers for this architecture.
+  libs=(libvterm0 libvterm-dev libcrypt1 libcrypt-dev)
+  if [[ $(cat "$root/.libs" 2>/dev/null) != "${libs[*]}" ]]; then
+    (cd "$dir/debs" && apt-get download "${libs[@]/%/:$a}" >/dev/null)
     for deb in "$dir"/debs/*.deb; do dpkg-deb -x "$deb" "$root"; done
+    echo "${libs[*]}" >"$root/.libs"
   fi
   cat >"$dir/toolchain.cmake" <<EOF
 set(CMAKE_SYSTEM_NAME Linux)
@@ -148,6 +151,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR $emulator;-L;/usr/$t)
+set(CMAKE_CXX_FLAGS_INIT "-isystem $root/usr/include")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-L$root/usr/lib/$t -Wl,-rpath-link,$root/usr/lib/$t")
 EOF
   if [[ ! -e $root/usr/lib/cmake/GTest/GTestConfig.cmake ]]; then
     cmake -S /usr/src/googletest -B "$dir/gtest" -DCMAKE_TOOLCHAIN_FILE="$dir/toolchain.cmake" \
@@ -164,7 +169,7 @@ EOF
   # The cross compiler's own C library first: a machine that also has this
   # architecture's libc6 installed (as cross-building a package needs) would
   # otherwise pair the cross ld.so with that libc, and threads hang.
-  run=("$emulator" -L "/usr/$t" -E "LD_LIBRARY_PATH=/usr/$t/lib:$root/usr/lib/$t")
+  run=("$emulator" -L "/usr/$t" -E "LD_LIBRARY_PATH=/usr/$t/lib:$root/usr/lib/$t:$root/lib/$t")
   "$t-readelf" -h "$dir/build/zorvane" | grep -E 'Data:|Machine:' | tr -s ' '
   # The end-to-end tests start other programs (the door itself, socat,
   # tmux, binkd), which an emulator without binfmt cannot; they run
