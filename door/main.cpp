@@ -34,7 +34,7 @@
 #include "sysop/sysop_commands.h"
 #include "visit/clock.h"
 #include "visit/door_host.h"
-#include "visit/screen_room.h"
+#include "line/terminal_size.h"
 
 using namespace zorvane;
 using namespace zorvane::door;

@@ -2,7 +2,6 @@
 #include "setup/terminal_setup.h"
 
 #include "line/terminal_mode.h"
-#include "visit/screen_room.h"
 
 namespace zorvane::door {
 
@@ -51,14 +50,10 @@ bool setUpTerminal(DoorHost& host, const TerminalQuestions& asked, bool ansi,
 
     // A BBS pty is sized to the caller's screen, a telnet client says its
     // size, and the probe found the rest: one too small for the game hears
-    // why before the first screen wraps into rubble. An ANSI caller's notice
-    // goes when the window grows, as during the game; a plain caller's
-    // waits for Enter.
+    // why before the first screen wraps into rubble.
     std::optional<TerminalSize> size = host.lastReportedSize();
     if (!size) size = asked.ptySize;
-    if (host.watchWindow(size) || !size) return true;
-    std::string notice = roomNotice(*size);
-    return notice.empty() || askForRoom(host, notice);
+    return host.watchWindow(size);
 }
 
 void completeTerminal(const DoorHost& host, const TerminalQuestions& asked,

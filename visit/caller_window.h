@@ -3,6 +3,8 @@
 // that leaves too little puts up the too-small notice instead, and the
 // picture comes back when the window is large enough again or the caller
 // presses Enter to play on regardless. The game never hears of any of it.
+// DoorHost::watchWindow acts on what this says, for every caller: the one
+// home of the too-small notice, before the title and during the game.
 #pragma once
 
 #include <optional>

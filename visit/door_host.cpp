@@ -97,7 +97,8 @@ bool DoorHost::wait(int64_t timeoutUs, std::size_t returnAbove) {
     const int64_t deadline = timeoutUs < 0 ? std::numeric_limits<int64_t>::max() : now + timeoutUs;
     for (;;) {
         checkEnds();
-        if (input_.buffered() > returnAbove || probeSettled()) return true;
+        if (input_.buffered() > returnAbove || (waitsFor_ != nullptr && (*waitsFor_)()))
+            return true;
         now = clock_.nowUs();
         if (now >= deadline) return false;
         int64_t limit = timeoutUs < 0 ? -1 : deadline - now;
@@ -109,6 +110,18 @@ bool DoorHost::wait(int64_t timeoutUs, std::size_t returnAbove) {
         }
         if (line_.waitReadable(limit) || (probe_ && !probe_->done())) pump();
     }
+}
+
+bool DoorHost::waitUntil(const std::function<bool()>& done) {
+    waitsFor_ = &done;
+    try {
+        while (!done()) wait(-1, std::numeric_limits<std::size_t>::max());
+    } catch (const ModuleEnded&) {
+        waitsFor_ = nullptr;
+        return false;
+    }
+    waitsFor_ = nullptr;
+    return true;
 }
 
 void DoorHost::intervalWait(uint32_t milliseconds) {

@@ -74,10 +74,14 @@ class DoorHost : public Host, private DosMachine {
     const std::optional<TerminalProbe>& probe() const { return probe_; }
     // The caller's character set, once decided; cells drawn after it use it.
     void setEncoding(Encoding encoding) { output_.setEncoding(encoding); }
-    // The caller's window from now on: a resize repaints, one too small
-    // for the game puts up the notice (at once, when size is too small:
-    // the game then starts under it). False for a caller without ANSI,
-    // whose plain screen cannot be drawn again.
+    // The caller's window from now on, and the one home of the too-small
+    // notice: a size too small for the game puts it up (at once, when size
+    // is too small), Enter under it plays on regardless. An ANSI caller's
+    // game starts under it, held back until the window grows or Enter
+    // comes, and later resizes repaint or tell again. A plain caller's
+    // screen cannot be drawn again: the visit waits at the notice for
+    // Enter before the game, and later sizes change nothing. False when
+    // the visit ended at the notice (endReason() says why).
     bool watchWindow(std::optional<TerminalSize> size);
     // The last size heard of, and from where.
     std::optional<TerminalSize> lastReportedSize() const { return lastSize_; }
@@ -127,8 +131,11 @@ class DoorHost : public Host, private DosMachine {
     // The one place that waits: flushes, then waits up to timeoutUs
     // (negative: no limit) or until more than returnAbove line bytes are
     // buffered. Ends the visit on a signal, a hang-up or a limit.
-    // True when it returned for input.
+    // True when it returned for input, or for what waitUntil waits for.
     bool wait(int64_t timeoutUs, std::size_t returnAbove);
+    // Waits in wait() until done() says so (the probe answered, the notice
+    // gone); false when the visit ended meanwhile.
+    bool waitUntil(const std::function<bool()>& done);
     // Reads what is waiting into the input stage, without blocking.
     void pump();
     // Ends the visit if something says so; rings and warns on the way.
@@ -138,8 +145,6 @@ class DoorHost : public Host, private DosMachine {
     // Looks for a new window size and acts on it.
     void checkWindow();
     void actOnWindow(WindowAction action);
-    // The wait was for the probe, and it is answered.
-    bool probeSettled() const;
     // The next moment a limit or the probe needs the clock.
     int64_t nextDueUs() const;
     [[noreturn]] void endVisit(EndReason reason);
@@ -151,7 +156,7 @@ class DoorHost : public Host, private DosMachine {
     VisitLimits limits_;
     std::string readBuffer_, keys_;
     std::optional<TerminalProbe> probe_;
-    const std::function<bool()>* probeDecided_ = nullptr;  // set while probeTerminal waits
+    const std::function<bool()>* waitsFor_ = nullptr;  // set while waitUntil waits
     CallerWindow window_;
     bool watching_ = false;
     std::optional<TerminalSize> lastSize_;

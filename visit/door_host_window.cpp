@@ -43,33 +43,22 @@ void DoorHost::actOnWindow(WindowAction action) {
 }
 
 bool DoorHost::watchWindow(std::optional<TerminalSize> size) {
-    // A plain-text caller's screen cannot be drawn again.
-    if (!output_.writer().ansi()) return false;
+    const bool redrawn = output_.writer().ansi();
     window_.start(std::nullopt);
-    watching_ = true;
+    watching_ = redrawn;
     if (size) actOnWindow(window_.resized(*size));
-    return true;
+    // Under the notice keys are the notice's (see pump): Enter takes it down.
+    return redrawn || waitUntil([this] { return !window_.noticeUp(); });
 }
 
 bool DoorHost::probeTerminal(bool askCharset, bool askSize, const std::function<bool()>& decided) {
     if (!askCharset && !askSize) return true;
     probe_.emplace(askCharset, askSize, clock_.nowUs());
-    try {
-        output_.writeDirect(TerminalProbe::request(askCharset, askSize));
-        if (!askCharset) return true;
-        probeDecided_ = &decided;
-        while (!probeSettled()) wait(-1, std::numeric_limits<std::size_t>::max());
-    } catch (const ModuleEnded&) {
-        probeDecided_ = nullptr;
-        return false;
-    }
-    probeDecided_ = nullptr;
-    return true;
-}
-
-bool DoorHost::probeSettled() const {
-    return probeDecided_ != nullptr &&
-           (probe_->verdict() != ProbeVerdict::Pending || (*probeDecided_ && (*probeDecided_)()));
+    output_.writeDirect(TerminalProbe::request(askCharset, askSize));
+    if (!askCharset) return true;
+    return waitUntil([this, &decided] {
+        return probe_->verdict() != ProbeVerdict::Pending || (decided && decided());
+    });
 }
 
 int64_t DoorHost::nextDueUs() const {

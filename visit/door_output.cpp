@@ -99,14 +99,17 @@ void DoorOutput::setWindowTitle(std::string_view title) {
 
 void DoorOutput::holdForNotice(std::string_view notice) {
     flush();
-    held_ = true;
-    writer_.invalidate();
-    // Clear and home (ANSI.SYS knows both): the notice stands alone.
-    send("\x1b[2J\x1b[H");
+    if (writer_.ansi()) {
+        held_ = true;
+        writer_.invalidate();
+        // Clear and home (ANSI.SYS knows both): the notice stands alone.
+        send("\x1b[2J\x1b[H");
+    }
     send(notice);
 }
 
 void DoorOutput::repaint() {
+    if (!writer_.ansi()) return;
     held_ = false;
     writer_.invalidate();
     dirty_ = true;

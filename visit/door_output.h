@@ -40,10 +40,11 @@ class DoorOutput {
 
     // The caller's window became too small: the screen is cleared for the
     // notice, and the module's drawing is held back (kept in the writer's
-    // model) until repaint().
+    // model) until repaint(). A plain caller's screen cannot be cleared or
+    // drawn again: the notice follows what is there, and nothing is held.
     void holdForNotice(std::string_view notice);
     // The whole screen again, from the model: after a resize, or when the
-    // notice goes.
+    // notice goes. Nothing for a plain caller.
     void repaint();
     bool held() const { return held_; }
     void setEncoding(Encoding encoding) { writer_.setEncoding(encoding); }
