@@ -25,7 +25,9 @@
 #include "line/connection.h"
 #include "line/rlogin_connection.h"
 #include "line/terminal_mode.h"
+#include "line/terminal_size.h"
 #include "setup/caller_setup.h"
+#include "setup/door_settings.h"
 #include "setup/encoding_rule.h"
 #include "setup/node_claim.h"
 #include "setup/rlogin_caller.h"
@@ -34,7 +36,6 @@
 #include "sysop/sysop_commands.h"
 #include "visit/clock.h"
 #include "visit/door_host.h"
-#include "line/terminal_size.h"
 
 using namespace zorvane;
 using namespace zorvane::door;
@@ -90,7 +91,6 @@ int runDoor(const Options& given, int argc, char** argv) {
     int inFd = socket ? *caller.socketFd : STDIN_FILENO;
     int outFd = socket ? *caller.socketFd : STDOUT_FILENO;
 
-    DoorSettings settings = caller.settings;
     std::optional<NodeClaim> claim;
     if (options.nodeAuto) {
         NodeClaim::Failure why{};
@@ -105,9 +105,8 @@ int runDoor(const Options& given, int argc, char** argv) {
             refuseCaller(outFd, error, error);
             return 3;
         }
-        settings.node = claim->node();
     } else {
-        claim = NodeClaim::claimGiven(options.moduleDir, settings.node);
+        claim = NodeClaim::claimGiven(options.moduleDir, caller.node);
     }
 
     // A screen often goes out in more than one write (a flush before each
@@ -122,18 +121,9 @@ int runDoor(const Options& given, int argc, char** argv) {
     // of 50 us would almost double them.
     ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
 
-    settings.moduleDir = options.moduleDir;
-    settings.dataDir = options.dataDirectory();
-    settings.maxNodes = options.maxNodes;
     const EncodingChoice encoding = chooseEncoding(options.encoding, lineFactsNow(options, socket));
-    settings.encoding = encoding.encoding;
-    settings.seed = options.seed;
-    settings.pauseScale = options.pauseScale;
-    settings.idleTimeout = options.idleTimeout;
-    settings.memberBbsTag = member.tag;
-    settings.memberBbsName = member.bbsName;
-    settings.localTerminal = !socket && !options.telnet && !options.rlogin && !options.dropFile &&
-                             ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    const DoorSettings settings =
+        doorSettings(options, caller, member, claim->node(), encoding.encoding);
 
     TerminalMode terminal;
     if (!socket && ::isatty(STDIN_FILENO)) terminal.enterRaw(STDIN_FILENO);

@@ -42,7 +42,7 @@ const char* const kStdio = "standard input and output used";
 
 CallerSetup mergeCaller(const Options& options, const DropFile* drop, const LoginName& loginName) {
     CallerSetup out;
-    DoorSettings& s = out.settings;
+    CallerSetup& s = out;
     // A --user that cleans down to nothing (a BBS placeholder left empty, a
     // name of control bytes) would put a nameless line in the score table.
     const std::string user = options.user ? cleanName(*options.user) : "";

@@ -1,5 +1,6 @@
 // Who is calling, on which node and line: the drop file's values with the
-// command line's on top, turned into what the door host needs.
+// command line's on top. door_settings turns them into what the door host
+// needs.
 #pragma once
 
 #include <functional>
@@ -15,7 +16,12 @@
 namespace zorvane::door {
 
 struct CallerSetup {
-    DoorSettings settings;  // names, ANSI, node, time left; the rest defaults
+    std::string realName;
+    std::string alias;
+    bool ansi = true;
+    int node = 1;  // the node asked for; --node auto takes another
+    // What the BBS says is left of the caller's time; none: no limit.
+    std::optional<int> minutesLeft;
     // The descriptor to talk on instead of standard input and output.
     std::optional<int> socketFd;
     // Where the BBS's word and what the door found disagree, what the door

@@ -217,7 +217,7 @@ TEST(CallerSetup, DropFileAndOptionsGiveTheCaller) {
         };
         ASSERT_TRUE(setUpCaller(o, login, got, error)) << c.row << ": " << error;
         EXPECT_EQ(asked, c.realName == "sysop" ? 1 : 0) << c.row;
-        const DoorSettings& s = got.settings;
+        const CallerSetup& s = got;
         EXPECT_EQ(s.realName, c.realName) << c.row;
         EXPECT_EQ(s.alias, c.alias) << c.row;
         EXPECT_EQ(s.ansi, c.ansi) << c.row;

@@ -230,10 +230,10 @@ TEST(LaunchForms, EachBbsLaunchIsReadAsTheBbsMeantIt) {
         ASSERT_TRUE(setUpCaller(
             o, [] { return std::string("nobody"); }, got, error))
             << r.row << ": " << error;
-        EXPECT_EQ(got.settings.realName, r.realName) << r.row;
-        EXPECT_EQ(got.settings.alias, r.alias) << r.row;
-        EXPECT_EQ(got.settings.node, r.node) << r.row;
-        EXPECT_EQ(got.settings.minutesLeft, r.minutes) << r.row;
+        EXPECT_EQ(got.realName, r.realName) << r.row;
+        EXPECT_EQ(got.alias, r.alias) << r.row;
+        EXPECT_EQ(got.node, r.node) << r.row;
+        EXPECT_EQ(got.minutesLeft, r.minutes) << r.row;
         EXPECT_EQ(got.socketFd, r.onSocket ? std::optional<int>(socket) : std::nullopt) << r.row;
         std::vector<std::string> notes;
         for (const std::string& n : r.notes)
