@@ -1,9 +1,8 @@
-// zorvane: runs the game for one caller as a door of a Unix BBS. Parses the
-// command line and the drop file, takes a node, sets the line up, runs the
-// module, and undoes it all in one place whichever way the visit ended.
-// Exit status: 0 a visit, 1 an internal error, 2 a bad command line or drop
-// file or a module directory without room for node locks (nothing written),
-// 3 no free node.
+// One visit of a caller, as the list of its steps: who calls, on which node
+// and line, the process made ready, the caller's terminal asked, the game,
+// and the end of the visit, written once for every way a visit ends.
+#include "door/run_door.h"
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pwd.h>
@@ -13,11 +12,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
-#include "door/options.h"
 #include "files/activity_log.h"
 #include "files/node_activity.h"
 #include "game/module.h"
@@ -33,12 +31,10 @@
 #include "setup/rlogin_caller.h"
 #include "setup/setup_probe.h"
 #include "setup/terminal_setup.h"
-#include "sysop/sysop_commands.h"
 #include "visit/clock.h"
 #include "visit/door_host.h"
 
-using namespace zorvane;
-using namespace zorvane::door;
+namespace zorvane::door {
 
 namespace {
 
@@ -59,156 +55,215 @@ void refuseCaller(int outFd, const std::string& toCaller, const std::string& toS
     std::fprintf(stderr, "zorvane: %s\n", toSysop.c_str());
 }
 
-int runDoor(const Options& given, int argc, char** argv) {
-    Options options = given;
+// With --rlogin, a door server's caller is let in, or not, before anything
+// of a visit is set up: a refusal leaves one log line and the refusal
+// record. The exit status when the visit goes no further; else the options
+// name the member's caller from then on.
+std::optional<int> letInRloginCaller(Options& options, RloginCaller& member,
+                                     std::string& earlyKeys) {
+    if (!options.rlogin) return std::nullopt;
     std::string error;
-    // A door server's caller is let in, or not, before anything of a visit
-    // is set up: a refusal leaves one log line and the refusal record.
-    RloginCaller member;
-    std::string earlyKeys;
-    if (options.rlogin) {
-        switch (rloginFrontDoor(options, member, earlyKeys, error)) {
-            case FrontDoor::CannotStart:
-                refuseCaller(STDOUT_FILENO, kCannotStart, error);
-                return 2;
-            case FrontDoor::Refused:
-                return 0;
-            case FrontDoor::In:
-                break;
-        }
-        options.user = member.alias;
-        options.alias = member.alias;
-        options.aliasGiven = true;
-    }
-    // The drop file is read before anything is written anywhere: a visit
-    // that cannot start leaves no trace in the shared files or the log.
-    CallerSetup caller;
-    if (!setUpCaller(options, loginName, caller, error)) {
-        std::fprintf(stderr, "zorvane: %s\n", error.c_str());
-        return 2;
-    }
-    const bool socket = caller.socketFd.has_value();
-    int inFd = socket ? *caller.socketFd : STDIN_FILENO;
-    int outFd = socket ? *caller.socketFd : STDOUT_FILENO;
-
-    std::optional<NodeClaim> claim;
-    if (options.nodeAuto) {
-        NodeClaim::Failure why{};
-        claim = NodeClaim::claimLowest(options.moduleDir, options.maxNodes, error, &why);
-        if (!claim && why == NodeClaim::Failure::NoLockFile) {
-            // A set-up fault, not a busy BBS: the path and the reason are
-            // the sysop's, not the caller's to read.
-            refuseCaller(outFd, kCannotStart, error);
+    switch (rloginFrontDoor(options, member, earlyKeys, error)) {
+        case FrontDoor::CannotStart:
+            refuseCaller(STDOUT_FILENO, kCannotStart, error);
             return 2;
-        }
-        if (!claim) {
-            refuseCaller(outFd, error, error);
-            return 3;
-        }
-    } else {
-        claim = NodeClaim::claimGiven(options.moduleDir, caller.node);
+        case FrontDoor::Refused:
+            return 0;
+        case FrontDoor::In:
+            break;
     }
+    options.user = member.alias;
+    options.alias = member.alias;
+    options.aliasGiven = true;
+    return std::nullopt;
+}
 
+// The caller's descriptors: the socket the BBS or --connect gave, else
+// standard input and output.
+struct CallerFds {
+    bool socket = false;
+    int in = STDIN_FILENO;
+    int out = STDOUT_FILENO;
+};
+
+CallerFds callerFds(const CallerSetup& caller) {
+    if (!caller.socketFd) return {};
+    return {true, *caller.socketFd, *caller.socketFd};
+}
+
+// Holds a node for the visit: with --node auto the lowest free one, else the
+// one asked for, played on even when another process holds its lock. None,
+// the caller told why and status set, when no node can be had.
+std::optional<NodeClaim> claimNode(const Options& options, int asked, int outFd, int& status) {
+    if (!options.nodeAuto) return NodeClaim::claimGiven(options.moduleDir, asked);
+    std::string error;
+    NodeClaim::Failure why{};
+    std::optional<NodeClaim> claim =
+        NodeClaim::claimLowest(options.moduleDir, options.maxNodes, error, &why);
+    if (claim) return claim;
+    if (why == NodeClaim::Failure::NoLockFile) {
+        // A set-up fault, not a busy BBS: the path and the reason are the
+        // sysop's, not the caller's to read.
+        refuseCaller(outFd, kCannotStart, error);
+        status = 2;
+    } else {
+        refuseCaller(outFd, error, error);
+        status = 3;
+    }
+    return std::nullopt;
+}
+
+// The process made ready for a game on this line.
+void prepareProcess(const CallerFds& fds) {
     // A screen often goes out in more than one write (a flush before each
     // pause): with Nagle's algorithm the second waits for the caller's
     // delayed ACK, some 40 ms a key. Not a TCP socket: nothing happens.
     const int noDelay = 1;
-    for (int fd : {inFd, outFd})
+    for (int fd : {fds.in, fds.out})
         if (isOpenSocket(fd)) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 
     installSignalHandlers();
     // Short waits of the key poll must really be short: the default slack
     // of 50 us would almost double them.
     ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+}
 
-    const EncodingChoice encoding = chooseEncoding(options.encoding, lineFactsNow(options, socket));
-    const DoorSettings settings =
-        doorSettings(options, caller, member, claim->node(), encoding.encoding);
-
-    TerminalMode terminal;
-    if (!socket && ::isatty(STDIN_FILENO)) terminal.enterRaw(STDIN_FILENO);
-
-    ActivityLog log(options.logPath(), settings.node,
-                    options.logFile ? Links::Follow : Links::Refuse);
-    // Whom the visit is for: its first log line, and --who's name for it.
-    claim->nameCaller(settings.realName);
-    log.write(std::string(kLogPrefix) + callerLogText(settings));
+// What the setup found for the sysop: where the BBS's word and what the
+// door found disagree, and a fault of ZORVANE.INI (the caller is told that
+// too, by the game).
+void logSetupNotes(const std::string& moduleDir, const CallerSetup& caller, ActivityLog& log) {
     for (const std::string& note : caller.notes) log.write(std::string(kLogPrefix) + note);
-    // The caller is told too, by the game; the sysop reads it here.
-    if (std::optional<std::string> fault = iniFault(options.moduleDir)) {
+    if (std::optional<std::string> fault = iniFault(moduleDir)) {
         std::fprintf(stderr, "zorvane: %s\n", fault->c_str());
         log.write(std::string(kLogPrefix) + *fault);
     }
-    MonotonicClock clock;
-    FdConnection fdLine(inFd, outFd, signalWakeFd());
-    TelnetConnection telnetLine(fdLine);
-    RloginConnection rloginLine(fdLine, std::move(earlyKeys));
-    Connection& line = options.telnet   ? static_cast<Connection&>(telnetLine)
-                       : options.rlogin ? static_cast<Connection&>(rloginLine)
-                                        : fdLine;
-    // A broken line here shows up at the first screen, as any hang-up does.
-    if (options.telnet) telnetLine.start();
+}
 
-    DoorHost host(line, clock, settings);
-    host.logSink = [&log](std::string_view line) { log.write(line); };
-    host.signalPending = [] { return pendingSignal(); };
+// The line to the caller: its descriptors, with telnet or rlogin spoken on
+// top when --telnet or --rlogin asks for it. earlyKeys: what came with the
+// rlogin handshake.
+class CallerLine {
+  public:
+    CallerLine(const CallerFds& fds, const Options& options, std::string earlyKeys)
+        : fd_(fds.in, fds.out, signalWakeFd()),
+          telnet_(fd_),
+          rlogin_(fd_, std::move(earlyKeys)),
+          telnetOn_(options.telnet),
+          rloginOn_(options.rlogin) {
+        // A broken line here shows up at the first screen, as any hang-up does.
+        if (telnetOn_) telnet_.start();
+    }
+    Connection& connection() {
+        if (telnetOn_) return telnet_;
+        if (rloginOn_) return rlogin_;
+        return fd_;
+    }
+    TelnetConnection* telnet() { return telnetOn_ ? &telnet_ : nullptr; }
+    RloginConnection* rlogin() { return rloginOn_ ? &rlogin_ : nullptr; }
 
+  private:
+    FdConnection fd_;
+    TelnetConnection telnet_;
+    RloginConnection rlogin_;
+    bool telnetOn_, rloginOn_;
+};
+
+// What the caller's terminal is asked, and what is known of it already.
+TerminalQuestions terminalQuestions(const Options& options, const EncodingChoice& encoding,
+                                    const CallerFds& fds, CallerLine& line,
+                                    const RloginCaller& member) {
     TerminalQuestions asked;
     asked.probeCharset = encoding.probe;
     asked.encodingFrom =
         options.encoding == OutputEncoding::Auto ? EncodingSource::Default : EncodingSource::Given;
-    asked.ptyFd = !socket && ::isatty(outFd) ? outFd : -1;
+    asked.ptyFd = !fds.socket && ::isatty(fds.out) ? fds.out : -1;
     asked.ptySize = terminalSize(asked.ptyFd);
-    asked.telnet = options.telnet ? &telnetLine : nullptr;
-    asked.rlogin = options.rlogin ? &rloginLine : nullptr;
+    asked.telnet = line.telnet();
+    asked.rlogin = line.rlogin();
     asked.rloginTerminal = member.terminalType;
-    CallerTerminal callerTerminal;
-    callerTerminal.encoding = settings.encoding;
-    callerTerminal.encodingFrom = asked.encodingFrom;
-    bool play = setUpTerminal(host, asked, settings.ansi, callerTerminal);
+    return asked;
+}
 
+// The game, unless the visit ended before it. The error that ended the
+// visit, if one did.
+std::optional<std::string> playGame(DoorHost& host, bool play, int argc, char** argv) {
     try {
-        if (play) {
-            moduleEntry(host, argc, argv);
-            // The module did not leave by itself: its slot would go on saying
-            // the caller plays. No score is recorded for such a visit.
-            if (host.endReason() != EndReason::None) writeNodeActivity(host, "");
-        }
-        host.finish();
+        if (!play) return std::nullopt;
+        moduleEntry(host, argc, argv);
+        // The module did not leave by itself: its slot would go on saying
+        // the caller plays. No score is recorded for such a visit.
+        if (host.endReason() != EndReason::None) writeNodeActivity(host, "");
     } catch (const std::exception& e) {
-        host.finish();
-        terminal.restore();
-        completeTerminal(host, asked, callerTerminal);
-        log.write(std::string(kLogPrefix) + terminalLogText(callerTerminal));
-        std::fprintf(stderr, "zorvane: %s\n", e.what());
-        return 1;
+        return e.what();
     }
+    return std::nullopt;
+}
+
+// The end of every visit, however it ended: the last of the screen and the
+// terminal's own colours, the terminal as the BBS left it, and what was
+// learnt of the caller's terminal in the log. Then the exit status: 1 after
+// an error; after a signal the door dies of it, as the BBS expects.
+int closeVisit(DoorHost& host, TerminalMode& terminal, const TerminalQuestions& asked,
+               CallerTerminal& callerTerminal, ActivityLog& log,
+               const std::optional<std::string>& fault) {
+    host.finish();
     terminal.restore();
     completeTerminal(host, asked, callerTerminal);
     log.write(std::string(kLogPrefix) + terminalLogText(callerTerminal));
+    if (fault) {
+        std::fprintf(stderr, "zorvane: %s\n", fault->c_str());
+        return 1;
+    }
     if (host.endReason() == EndReason::Signal) reraise(pendingSignal());
     return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Options options;
+int runDoor(const Options& given, int argc, char** argv) {
+    Options options = given;
+    RloginCaller member;
+    std::string earlyKeys;
+    if (std::optional<int> status = letInRloginCaller(options, member, earlyKeys)) return *status;
+    // The drop file is read before anything is written anywhere: a visit
+    // that cannot start leaves no trace in the shared files or the log.
+    CallerSetup caller;
     std::string error;
-    switch (parseOptions(argc, argv, options, error)) {
-        case ParseOutcome::Help:
-            std::fputs(usageText(), stdout);
-            return 0;
-        case ParseOutcome::Version:
-            std::printf("%s\n", kVersionText);
-            return 0;
-        case ParseOutcome::UsageError:
-            std::fprintf(stderr, "zorvane: %s\nTry 'zorvane --help' for the options.\n",
-                         error.c_str());
-            return 2;
-        case ParseOutcome::Run:
-            break;
+    if (!setUpCaller(options, loginName, caller, error)) {
+        std::fprintf(stderr, "zorvane: %s\n", error.c_str());
+        return 2;
     }
-    if (!options.sysopCommand.empty()) return runSysopCommand(options);
-    return runDoor(options, argc, argv);
+    const CallerFds fds = callerFds(caller);
+    int refused = 0;
+    std::optional<NodeClaim> claim = claimNode(options, caller.node, fds.out, refused);
+    if (!claim) return refused;
+    prepareProcess(fds);
+    const EncodingChoice encoding =
+        chooseEncoding(options.encoding, lineFactsNow(options, fds.socket));
+    const DoorSettings settings =
+        doorSettings(options, caller, member, claim->node(), encoding.encoding);
+
+    TerminalMode terminal;
+    if (!fds.socket && ::isatty(STDIN_FILENO)) terminal.enterRaw(STDIN_FILENO);
+    ActivityLog log(options.logPath(), settings.node,
+                    options.logFile ? Links::Follow : Links::Refuse);
+    // Whom the visit is for: its first log line, and --who's name for it.
+    claim->nameCaller(settings.realName);
+    log.write(std::string(kLogPrefix) + callerLogText(settings));
+    logSetupNotes(options.moduleDir, caller, log);
+    MonotonicClock clock;
+    CallerLine line(fds, options, std::move(earlyKeys));
+    DoorHost host(line.connection(), clock, settings);
+    host.logSink = [&log](std::string_view text) { log.write(text); };
+    host.signalPending = [] { return pendingSignal(); };
+
+    const TerminalQuestions asked = terminalQuestions(options, encoding, fds, line, member);
+    CallerTerminal callerTerminal;
+    callerTerminal.encoding = settings.encoding;
+    callerTerminal.encodingFrom = asked.encodingFrom;
+    const bool play = setUpTerminal(host, asked, settings.ansi, callerTerminal);
+    const std::optional<std::string> fault = playGame(host, play, argc, argv);
+    return closeVisit(host, terminal, asked, callerTerminal, log, fault);
 }
+
+}  // namespace zorvane::door
