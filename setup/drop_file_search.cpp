@@ -1,5 +1,6 @@
 // Finding the drop file: a path to it, or a directory to search, and the
 // format told by the name or, failing that, by the content.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <tuple>
 #include <vector>
 
@@ -112,22 +112,47 @@ std::optional<DropFile> readOne(const std::string& path, const Named& named, std
     return drop;
 }
 
+// The names in dir, without . and ..; 0, or the errno that stopped the
+// listing. Plain readdir: std::filesystem would pull the locale machinery
+// into every start of the program for one directory listing.
+int listDirectory(const std::string& dir, std::vector<std::string>& names) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return errno;
+    errno = 0;
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    const int err = errno;
+    ::closedir(d);
+    return err;
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::optional<DropFile> searchDirectory(const std::string& dir, std::string& error,
                                         std::optional<int> nodeHint) {
-    namespace fs = std::filesystem;
     struct Candidate {
         std::string path;
         Named named;
     };
     std::vector<Candidate> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const Named named = classify(it->path().filename().string());
-        if (named.kind != Kind::Unknown) found.push_back({it->path().string(), named});
-    }
-    if (ec) {
-        error = "cannot read drop-file directory " + dir + ": " + ec.message();
+    std::vector<std::string> names;
+    if (int err = listDirectory(dir, names); err != 0) {
+        error = "cannot read drop-file directory " + dir + ": " + std::strerror(err);
         return std::nullopt;
+    }
+    for (const std::string& name : names) {
+        const Named named = classify(name);
+        if (named.kind != Kind::Unknown) found.push_back({joinPath(dir, name), named});
     }
     // DOOR32.SYS, DOOR.SYS, this node's DORINFO, then DORINFO by node (a
     // DORINFO.DEF without a number last), then CHAIN.TXT; the name settles
@@ -160,30 +185,31 @@ std::optional<DropFile> searchDirectory(const std::string& dir, std::string& err
 // under its name is looked for in its directory regardless of case (the
 // first in name order when there are twins).
 std::string inAnyCase(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) return path;
-    const fs::path wanted(path);
-    const fs::path dir = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
-    const std::string name = wanted.filename().string();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) return path;
+    const size_t slash = path.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = baseName(path);
+    std::vector<std::string> names;
+    listDirectory(dir, names);
     std::string found;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
+    for (const std::string& candidate : names)
         if (equalsIgnoringCase(candidate, name) && (found.empty() || candidate < found))
             found = candidate;
-    }
     if (found.empty()) return path;
-    return wanted.has_parent_path() ? (dir / found).string() : found;
+    return slash == std::string::npos ? found : joinPath(dir, found);
 }
 
 }  // namespace
 
 std::optional<DropFile> readDropFile(const std::string& given, std::string& error,
                                      std::optional<int> nodeHint) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(given, ec)) return searchDirectory(given, error, nodeHint);
+    struct stat st {};
+    if (::stat(given.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return searchDirectory(given, error, nodeHint);
     const std::string path = inAnyCase(given);
-    return readOne(path, classify(std::filesystem::path(path).filename().string()), error);
+    return readOne(path, classify(baseName(path)), error);
 }
 
 }  // namespace zorvane::door
