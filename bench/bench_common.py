@@ -23,16 +23,21 @@ _built = {}
 
 
 def baseline(name):
-    """baselines/NAME.c compiled with cc -O2 into a temporary folder (once per
-    run), so every baseline is measured as built on this machine today."""
+    """baselines/NAME.c compiled with cc -O2 (or NAME.cpp with c++ -O2, the C++
+    runtime shared as a distribution links it) into a temporary folder (once
+    per run), so every baseline is measured as built on this machine today."""
     if name not in _built:
         here = os.path.dirname(os.path.abspath(__file__))
-        cc = shutil.which("cc") or shutil.which("gcc")
+        source = os.path.join(here, "baselines", name + ".c")
+        compilers = ("cc", "gcc")
+        if not os.path.exists(source):
+            source = os.path.join(here, "baselines", name + ".cpp")
+            compilers = ("c++", "g++")
+        cc = next((c for c in map(shutil.which, compilers) if c), None)
         if cc is None:
-            raise SystemExit("no C compiler for the baselines (cc)")
+            raise SystemExit(f"no compiler for the baseline {name} ({compilers[0]})")
         out = os.path.join(tempfile.mkdtemp(prefix="zorvane-baseline-"), name)
-        subprocess.run([cc, "-O2", "-o", out, os.path.join(here, "baselines", name + ".c")],
-                       check=True)
+        subprocess.run([cc, "-O2", "-o", out, source], check=True)
         _built[name] = out
     return _built[name]
 

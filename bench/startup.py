@@ -2,8 +2,9 @@
 """How long a door takes from exec to the first byte of its title.
 
 Runs zorvane on a pseudo-terminal (80 x 24, a name given with --user) and,
-round by round beside it, a C program that only writes one byte, and times
-each from the spawn to the first byte on the caller's side of the pty. Then
+round by round beside it, a C program that only writes one byte and a C++
+one that loads the shared C++ runtime first (the floor of any start that
+links the runtime as a distribution does), and times each from the spawn to the first byte on the caller's side of the pty. Then
 one run under strace says what the door did before that byte: how many
 system calls, how often ZORVANE.INI was opened, whether the user database
 was read.
@@ -93,18 +94,24 @@ def main():
     door = [binary, "-m", work + "/", "--user", "Quick Caller", "--pause-scale", "0",
             "--idle-timeout", "0", "--log", os.path.join(work, "ZORVANE.LOG")]
     floor = [baseline("first_byte")]
-    door_runs, floor_runs = [], []
-    for _ in range(args.runs):  # alternating, so a busy moment hits both alike
+    cxx_floor = [baseline("first_byte_cxx")]
+    door_runs, floor_runs, cxx_runs = [], [], []
+    for _ in range(args.runs):  # alternating, so a busy moment hits all alike
         floor_runs.append(time_to_first_byte(floor))
+        cxx_runs.append(time_to_first_byte(cxx_floor))
         door_runs.append(time_to_first_byte(door))
     for i, what in ((0, "exec to first byte (wall)"), (1, "CPU time of the process")):
         floor_times = [r[i] for r in floor_runs]
+        cxx_times = [r[i] for r in cxx_runs]
         door_times = [r[i] for r in door_runs]
         print(f"{what}, {args.runs} runs each, alternating")
-        print(f"  C program: {summary(floor_times)}")
-        print(f"  zorvane:   {summary(door_times)}")
-        print(f"  ratio of the medians {statistics.median(door_times) / statistics.median(floor_times):.2f}"
-              f", of the minima {min(door_times) / max(min(floor_times), 1e-3):.2f}")
+        print(f"  C program:            {summary(floor_times)}")
+        print(f"  C++, shared runtime:  {summary(cxx_times)}")
+        print(f"  zorvane:              {summary(door_times)}")
+        for name, times in (("C++ floor", cxx_times), ("zorvane", door_times)):
+            print(f"  {name} / C: ratio of the medians "
+                  f"{statistics.median(times) / statistics.median(floor_times):.2f}"
+                  f", of the minima {min(times) / max(min(floor_times), 1e-3):.2f}")
     traced = trace(door)
     if traced:
         calls, ini, passwd = traced
