@@ -63,4 +63,8 @@ std::string nodeLockPath(std::string_view moduleDirectory, int node) {
     return in(moduleDirectory, "ZORVANE.N" + std::to_string(node) + ".LCK");
 }
 
+std::string nodeHintPath(std::string_view moduleDirectory) {
+    return in(moduleDirectory, "ZORVANE.NXT.LCK");
+}
+
 }  // namespace zorvane

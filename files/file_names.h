@@ -33,5 +33,8 @@ std::string bbsTablesPath(std::string_view dataDirectory);
 
 // Node n's lock for --node auto, in the module directory.
 std::string nodeLockPath(std::string_view moduleDirectory, int node);
+// The lowest node that may be free, for --node auto to start at, and the
+// lock that guards it.
+std::string nodeHintPath(std::string_view moduleDirectory);
 
 }  // namespace zorvane

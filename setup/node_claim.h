@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zorvane::door {
 
@@ -35,10 +36,11 @@ class NodeClaim {
     void nameCaller(const std::string& name);
 
   private:
-    NodeClaim(int node, int fd) : node_(node), fd_(fd) {}
+    NodeClaim(int node, int fd, std::string dir) : node_(node), fd_(fd), dir_(std::move(dir)) {}
 
     int node_;
     int fd_;
+    std::string dir_;  // where the hint is
 };
 
 // The name a claim put in the node's lock file (from its open descriptor),

@@ -47,6 +47,55 @@ TEST(NodeClaim, TakesTheLowestFreeNodeAndSkipsHeldOnes) {
     ::close(other);
 }
 
+// The end of a claim brings the hint down, so a node let go below it is
+// the next one taken.
+TEST(NodeClaim, ANodeLetGoBelowTheHintIsTakenNext) {
+    TempFolder folder;
+    std::string error;
+    auto one = NodeClaim::claimLowest(folder.dir(), 4, error);
+    auto two = NodeClaim::claimLowest(folder.dir(), 4, error);
+    auto three = NodeClaim::claimLowest(folder.dir(), 4, error);
+    ASSERT_TRUE(one && two && three) << error;
+    two.reset();
+    auto next = NodeClaim::claimLowest(folder.dir(), 4, error);
+    ASSERT_TRUE(next) << error;
+    EXPECT_EQ(next->node(), 2);
+}
+
+// A door killed on its node cannot bring the hint down: its node is passed
+// by until the nodes above it are taken, never lost, never given twice.
+TEST(NodeClaim, AKilledDoorsNodeIsTakenOnceTheNodesAboveAreFull) {
+    TempFolder folder;
+    std::string error;
+    int killed = ::open(nodeLockPath(folder.dir(), 2).c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(killed, 0);
+    ASSERT_EQ(::flock(killed, LOCK_EX | LOCK_NB), 0);
+    auto one = NodeClaim::claimLowest(folder.dir(), 4, error);
+    auto three = NodeClaim::claimLowest(folder.dir(), 4, error);
+    ASSERT_TRUE(one && three) << error;
+    EXPECT_EQ(three->node(), 3);
+    ::close(killed);  // the kernel lets go; no claim's end lowers the hint
+    auto four = NodeClaim::claimLowest(folder.dir(), 4, error);
+    auto two = NodeClaim::claimLowest(folder.dir(), 4, error);
+    ASSERT_TRUE(four && two) << error;
+    EXPECT_EQ(four->node(), 4) << "the hint starts above the killed node";
+    EXPECT_EQ(two->node(), 2) << "the scan goes round from node 1";
+    EXPECT_FALSE(NodeClaim::claimLowest(folder.dir(), 4, error));
+}
+
+// The hint only skips held nodes: one that is damaged, planted or past the
+// last node makes a claim start at node 1.
+TEST(NodeClaim, AHintThatIsNoNodeStartsAtOne) {
+    for (const char* planted : {"", "x7\n", "0\n", "-3\n", "99999999999999\n", "5\n"}) {
+        TempFolder folder;
+        testing::writeBytes(nodeHintPath(folder.dir()), planted);
+        std::string error;
+        auto claim = NodeClaim::claimLowest(folder.dir(), 4, error);
+        ASSERT_TRUE(claim) << error;
+        EXPECT_EQ(claim->node(), 1) << "hint '" << planted << "'";
+    }
+}
+
 TEST(NodeClaim, AGivenNodeIsHeldSoAutomaticClaimsPassItBy) {
     TempFolder folder;
     NodeClaim given = NodeClaim::claimGiven(folder.dir(), 1);
