@@ -6,15 +6,11 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "host/file_system.h"
 #include "host/safe_open.h"
@@ -31,31 +27,22 @@ int64_t monotonicUs() {
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
-// The pid that holds an flock on fd's file, as /proc/locks says; 0 when
-// none does (the lock is passing between two), -1 when there is no /proc.
-pid_t flockHolder(int fd) {
+// Each taker of a lock marks its turn in the file's modification time (a
+// change of metadata only: no byte of the file is written), so a waiter
+// tells a lock that changes hands from one that is held by one fstat of its
+// own descriptor. /proc/locks would tell it too, but reading it takes the
+// kernel's lock table from every flock on the machine, for a time that
+// grows with the locks held (450 us with 500 doors up).
+void markTurn(int fd) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    ::futimens(fd, times);
+}
+
+// The last taker's mark; -1 when the file cannot be looked at.
+int64_t lastTurn(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return -1;
-    char id[64];
-    std::snprintf(id, sizeof id, " %02x:%02x:%lu ", major(st.st_dev), minor(st.st_dev),
-                  static_cast<unsigned long>(st.st_ino));
-    FILE* locks = std::fopen("/proc/locks", "re");
-    if (locks == nullptr) return -1;
-    pid_t holder = 0;
-    char line[256];
-    while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
-        // "1: FLOCK  ADVISORY  WRITE 2873 fd:01:1234567 0 EOF"; waiters have
-        // "->" after the number.
-        const char* at = std::strstr(line, id);
-        if (at == nullptr || std::strstr(line, "->") != nullptr ||
-            std::strstr(line, "FLOCK") == nullptr)
-            continue;
-        const char* p = at;  // just after the pid
-        while (p > line && p[-1] >= '0' && p[-1] <= '9') --p;
-        holder = static_cast<pid_t>(std::atol(p));
-    }
-    std::fclose(locks);
-    return holder;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
 // The end of a lock wait: kLockWaitMs after the lock last changed hands (a
@@ -80,7 +67,10 @@ void onLockTimer(int) {}
 // deadline. Any other signal interrupts it too; the deadline is then looked
 // at again, since a terminating signal may have shortened it.
 int lockExclusive(int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        markTurn(fd);
+        return 0;
+    }
     if (errno != EWOULDBLOCK) return errno;
     const int64_t start = monotonicUs();
 
@@ -103,15 +93,16 @@ int lockExclusive(int fd) {
 
     int error = ETIMEDOUT;
     int64_t moved = start;
-    pid_t holder = flockHolder(fd);
+    int64_t turn = lastTurn(fd);
     for (;;) {
         int64_t left = lockDeadlineUs(start, moved) - monotonicUs();
         if (left <= 0) {
-            // Due: unless the lock has moved on since (its holder is another
-            // now, or it is between two holders).
-            const pid_t now = flockHolder(fd);
-            if (now < 0 || (now != 0 && now == holder)) break;
-            holder = now;
+            // Due: unless the lock has been taken again since (a holder
+            // that cannot mark its turn, such as another account's program
+            // with the file read-only, counts as one that keeps it).
+            const int64_t now = lastTurn(fd);
+            if (now < 0 || now == turn) break;
+            turn = now;
             moved = monotonicUs();
             left = lockDeadlineUs(start, moved) - moved;
             if (left <= 0) break;
@@ -142,6 +133,7 @@ int lockExclusive(int fd) {
         }
     }
     if (timed) ::timer_delete(timer);
+    if (error == 0) markTurn(fd);
     ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     ::sigaction(SIGALRM, &old, nullptr);
     return error;

@@ -11,7 +11,8 @@ namespace zorvane {
 // The longest a lock is waited for while its holder stays the same; then
 // the caller goes on as for a lock it cannot have. A lock that keeps
 // changing hands (many nodes quitting at once) is waited for up to
-// kLockQueueMs.
+// kLockQueueMs. Whoever takes a lock here marks its turn in the file's
+// modification time; that is how a waiter sees the lock move.
 inline constexpr int kLockWaitMs = 2000;
 inline constexpr int kLockQueueMs = 30'000;
 
@@ -21,7 +22,8 @@ inline constexpr int kLockQueueMs = 30'000;
 // that, so the wind-up after a signal stays bounded as a whole.
 void setEndRequestedClock(int64_t (*endRequestedAtUs)());
 
-// flock(LOCK_EX) on fd within the limits above: 0 or an errno value.
+// flock(LOCK_EX) on fd within the limits above, the turn marked once had:
+// 0 or an errno value.
 int lockExclusive(int fd);
 
 // Opens (creating it with kSharedFileMode) a file that is only ever locked,

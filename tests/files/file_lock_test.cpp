@@ -55,9 +55,10 @@ bool awaitWaiters(const std::string& path, int count) {
     return true;
 }
 
-// Other programs with the lock, by plain flock. The first has it when the
-// object is made and keeps it until letGo(), or for kKeptMs at most; the
-// queued ones line up behind it and hold it holdMs each.
+// Other nodes with the lock, each marking its turn as the door does. The
+// first has it when the object is made and keeps it until letGo(), or for
+// kKeptMs at most; the queued ones line up behind it and hold it holdMs
+// each.
 class Holders {
   public:
     // Longer than the 2 s a holder is given, shorter than the 30 s a queue
@@ -74,7 +75,11 @@ class Holders {
                 // Only the test's end of letGo may keep it open.
                 ::close(letGo_[1]);
                 int fd = ::open(path.c_str(), O_RDONLY);
+                // Waits as long as it takes, then marks its turn as
+                // lockExclusive does.
                 if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+                const timespec turn[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+                ::futimens(fd, turn);
                 if (i == 0) {
                     (void)!::write(ready[1], "y", 1);
                     pollfd until{letGo_[0], POLLIN, 0};
@@ -113,8 +118,7 @@ class Holders {
 
 TEST(FileLock, GivesUpOnAHolderThatKeepsItButWaitsThroughAQueue) {
     if (::access("/proc/locks", R_OK) != 0)
-        GTEST_SKIP() << "no /proc/locks: a lock that changes hands cannot be told from one that "
-                        "does not, and every wait has the plain 2 s limit";
+        GTEST_SKIP() << "no /proc/locks to see the queue form by";
     struct Case {
         const char* row;
         int queued, holdMs;
