@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -58,7 +59,8 @@ int tryLock(const std::string& path, int& errnoOut) {
 class NodeHint {
   public:
     explicit NodeHint(const std::string& dir) : fd_(openLockFile(nodeHintPath(dir))) {
-        if (fd_ >= 0 && lockExclusive(fd_) != 0) {
+        // Free, it is had in one call, its turn marked by the hint's write.
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && lockExclusive(fd_) != 0) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -75,14 +77,14 @@ class NodeHint {
         const int node = stored();
         return node >= 1 && node <= maxNodes ? node : 1;
     }
-    // Writes the hint as a decimal line (the file is a few bytes, read by
-    // one pread; a lock file opened read-only keeps none).
+    // Writes the hint as a decimal line of one width, so it is rewritten by
+    // one pwrite and never needs cutting (a lock file opened read-only
+    // keeps none).
     void set(int node) {
         if (fd_ < 0) return;
-        const std::string line = std::to_string(node) + "\n";
-        if (::pwrite(fd_, line.data(), line.size(), 0) == static_cast<ssize_t>(line.size())) {
-            [[maybe_unused]] int ignored = ::ftruncate(fd_, static_cast<off_t>(line.size()));
-        }
+        char line[kWidth + 1];
+        std::snprintf(line, sizeof line, "%0*d\n", kWidth - 1, node);
+        [[maybe_unused]] ssize_t ignored = ::pwrite(fd_, line, kWidth, 0);
     }
     // Brings the hint down to a node just let go.
     void lower(int node) {
@@ -91,10 +93,12 @@ class NodeHint {
     }
 
   private:
+    static constexpr int kWidth = 11;  // up to 9,999,999,999 nodes and '\n'
+
     // The number in the file; 0 when none.
     int stored() const {
         if (fd_ < 0) return 0;
-        char text[16];
+        char text[kWidth];
         ssize_t n;
         while ((n = ::pread(fd_, text, sizeof text, 0)) < 0 && errno == EINTR) {
         }

@@ -1,0 +1,63 @@
+// What --node auto costs the caller who finds `held` nodes taken, and a
+// whole crowd claiming one after another from no node held. Each claim is
+// a NodeClaim of this process, which the kernel counts as another holder,
+// as it counts another door.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/node_claim.h"
+
+namespace {
+
+using zorvane::door::NodeClaim;
+
+// A fresh module directory beside the build (the disk under test), or
+// where ZORVANE_BENCH_DIR says.
+std::string freshDir() {
+    const char* base = std::getenv("ZORVANE_BENCH_DIR");
+    std::string templ = std::string(base != nullptr ? base : ".") + "/claim-bench-XXXXXX";
+    if (::mkdtemp(templ.data()) == nullptr) std::abort();
+    return templ + "/";
+}
+
+constexpr int kMaxNodes = 1000;
+
+// The next caller's claim, and its end, with `held` nodes taken before it.
+void claimWithNodesHeld(benchmark::State& state) {
+    const std::string dir = freshDir();
+    std::string error;
+    std::vector<NodeClaim> held;
+    for (int i = 0; i < state.range(0); ++i)
+        held.push_back(*NodeClaim::claimLowest(dir, kMaxNodes, error));
+    for (auto _ : state) {
+        auto claim = NodeClaim::claimLowest(dir, kMaxNodes, error);
+        if (!claim || claim->node() != state.range(0) + 1)
+            state.SkipWithError("not the lowest free node");
+    }
+    held.clear();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(claimWithNodesHeld)->Arg(0)->Arg(49)->Arg(199)->Arg(499)->Unit(benchmark::kMicrosecond);
+
+// A crowd of `callers` claiming one after another, all held to the end.
+void crowdClaims(benchmark::State& state) {
+    const std::string dir = freshDir();
+    std::string error;
+    for (auto _ : state) {
+        std::vector<NodeClaim> held;
+        for (int i = 0; i < state.range(0); ++i)
+            held.push_back(*NodeClaim::claimLowest(dir, kMaxNodes, error));
+        state.PauseTiming();
+        held.clear();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(crowdClaims)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
