@@ -144,6 +144,7 @@ void TerminalProbe::reply(int row, int column, int64_t nowUs) {
     // Terminals answer in the order they were asked: the character set first.
     const bool charsetReply = askCharset_ && answerUs_ < 0;
     --outstanding_;
+    if (roundTripUs_ < 0) roundTripUs_ = nowUs - sentAtUs_;
     if (!charsetReply) {
         if (row >= 1 && column >= 1 && row <= kMaxCoordinate && column <= kMaxCoordinate)
             size_ = TerminalSize{column, row};

@@ -61,6 +61,9 @@ class TerminalProbe {
     bool answeredLate() const { return late_; }
     // How long the character-set reply took; -1 when none came.
     int64_t answerUs() const { return answerUs_; }
+    // How long the first reply of any kind took: the line's round trip, as
+    // near as the door can tell it; -1 when none came.
+    int64_t roundTripUs() const { return roundTripUs_; }
 
   private:
     void take(char ch, int64_t nowUs, std::string& keys);
@@ -74,6 +77,7 @@ class TerminalProbe {
     std::optional<TerminalSize> size_;
     bool late_ = false;
     int64_t answerUs_ = -1;
+    int64_t roundTripUs_ = -1;
 
     // The reply being read: ESC [ row ; column R.
     enum class Stage : uint8_t { None, Esc, Csi, Row, Column };

@@ -12,6 +12,8 @@ void DoorHost::filterProbeReplies() {
     keys_.clear();
     probe_->feed(readBuffer_, clock_.nowUs(), keys_);
     readBuffer_.swap(keys_);
+    // A key split by the line's own delay still joins up.
+    if (probe_->roundTripUs() >= 0) input_.fitEscapeWait(probe_->roundTripUs());
 }
 
 void DoorHost::checkWindow() {

@@ -1,6 +1,8 @@
 // Turning buffered bytes into the module's keys, one poll at a time.
 #include "visit/input_stage.h"
 
+#include <algorithm>
+
 #include "visit/key_recognizer.h"
 
 namespace zorvane::door {
@@ -23,10 +25,16 @@ InputStep InputStage::next(int64_t nowUs, bool moreMayCome) {
     return step;
 }
 
+int64_t InputStage::escapeWaitFor(int64_t roundTripUs) {
+    if (roundTripUs <= 0) return kEscapeWaitMinUs;
+    if (roundTripUs >= kEscapeWaitMaxUs / kEscapeRoundTrips) return kEscapeWaitMaxUs;
+    return std::max(kEscapeWaitMinUs, kEscapeRoundTrips * roundTripUs);
+}
+
 int64_t InputStage::emptyPollWaitUs() const {
     // As long as the whole ESC wait would take: the rest of a cursor key
     // split after its ESC still joins up when it arrives within it.
-    if (inEscapeWait() && emptyPolls_ == 0) return kEscapeWaitUs;
+    if (inEscapeWait() && emptyPolls_ == 0) return escapeWaitUs_;
     return emptyPolls_ >= kHogThreshold ? -1 : kPollWaitUs;
 }
 
@@ -43,14 +51,14 @@ InputStep InputStage::take(int64_t nowUs, bool moreMayCome) {
             gaveEscape_ = false;
             return {InputStep::Key, key.code};
         }
-        // A lone ESC goes to the module at once: its own 1000-poll wait
-        // (about 60 ms) already covers an arrow key split after the ESC, and
-        // holding it too would make a plain Escape twice as slow. Only a
-        // longer start (ESC O, ESC [ 3) is held for the rest.
+        // A lone ESC goes to the module at once: its own 1000-poll wait,
+        // served as one ESC wait, already covers an arrow key split after
+        // the ESC, and holding it too would make a plain Escape twice as
+        // slow. Only a longer start (ESC O, ESC [ 3) is held for the rest.
         if (moreMayCome && !gaveEscape_ && bytes_.size() >= 2 && isExtendedKeyPrefix(bytes_)) {
             if (prefixSinceUs_ < 0) prefixSinceUs_ = nowUs;
-            if (int64_t held = nowUs - prefixSinceUs_; held < kPrefixHoldUs)
-                return {InputStep::Held, static_cast<int>(kPrefixHoldUs - held)};
+            if (int64_t held = nowUs - prefixSinceUs_; held < escapeWaitUs_)
+                return {InputStep::Held, static_cast<int>(escapeWaitUs_ - held)};
         }
         prefixSinceUs_ = -1;
     }

@@ -33,9 +33,6 @@ class InputStage {
   public:
     // Bytes kept unread at most; a flood beyond it is dropped.
     static constexpr std::size_t kMaxBuffered = 64 * 1024;
-    // How long the start of a sequence (ESC O, ESC [ 3) is held back from
-    // the module while the rest may still be on its way.
-    static constexpr int64_t kPrefixHoldUs = 100'000;
     // Waits up to this long for a byte when a poll finds nothing and the
     // module is neither in its ESC wait nor taken to be spinning.
     static constexpr int64_t kPollWaitUs = 60;
@@ -71,10 +68,26 @@ class InputStage {
 
     // --- the module's ESC wait ---------------------------------------------
     // After a lone ESC the module polls kEscapePolls times for the rest of a
-    // cursor key. Its first empty poll waits once for the whole of it, so
+    // cursor key. Its first empty poll waits once for the whole ESC wait, so
     // the rest of a key split after its ESC still joins up; the rest of its
-    // polls find nothing at once, without asking the line.
-    static constexpr int64_t kEscapeWaitUs = keys::kEscapePolls * kPollWaitUs;
+    // polls find nothing at once, without asking the line. The start of a
+    // longer sequence (ESC O, ESC [ 3) is held back from the module as long.
+    //
+    // The wait fits the line: about 100 ms, as the module's own polls took
+    // on the machines it was made for, or kEscapeRoundTrips times the round
+    // trip the terminal probe measured where that is longer (a client sends
+    // the rest of a key one round trip after its ESC when it waits for the
+    // ESC's acknowledgement), but never more than kEscapeWaitMaxUs, so a
+    // lone Escape still leaves soon on the slowest line.
+    static constexpr int64_t kEscapeWaitMinUs = 100'000;
+    static constexpr int64_t kEscapeRoundTrips = 3;
+    static constexpr int64_t kEscapeWaitMaxUs = 1'000'000;
+    // The ESC wait for a line whose round trip is roundTripUs (negative:
+    // not measured).
+    static int64_t escapeWaitFor(int64_t roundTripUs);
+    // The line's round trip is now known.
+    void fitEscapeWait(int64_t roundTripUs) { escapeWaitUs_ = escapeWaitFor(roundTripUs); }
+    int64_t escapeWaitUs() const { return escapeWaitUs_; }
     // The last key handed out was a lone ESC: the module is polling for
     // the rest of a cursor key.
     bool inEscapeWait() const { return gaveEscape_; }
@@ -91,6 +104,7 @@ class InputStage {
     TypeAheadBuffer typeAhead_;
     std::string bytes_;
     int64_t prefixSinceUs_ = -1;
+    int64_t escapeWaitUs_ = kEscapeWaitMinUs;
     // The last key handed out was ESC: the module is in its ESC wait and
     // must get the next byte as it comes, not held back.
     bool gaveEscape_ = false;

@@ -256,25 +256,25 @@ TEST(DoorHost, TheModulesEscWaitIsOneWaitOnTheLine) {
          {{0, "\x1b"}},
          IdleStrategy::DosIdle,
          keys::kEscape,
-         {-1, InputStage::kEscapeWaitUs},
-         InputStage::kEscapeWaitUs},
+         {-1, InputStage::kEscapeWaitMinUs},
+         InputStage::kEscapeWaitMinUs},
         {"lone Escape, no idle call",
          {{0, "\x1b"}},
          IdleStrategy::None,
          keys::kEscape,
-         {InputStage::kEscapeWaitUs},
-         InputStage::kEscapeWaitUs},
+         {InputStage::kEscapeWaitMinUs},
+         InputStage::kEscapeWaitMinUs},
         {"ESC, [A 50 ms later",
          {{0, "\x1b"}, {50 * kMs, "[A"}},
          IdleStrategy::TopView,
          keys::kUp,
-         {-1, InputStage::kEscapeWaitUs},
+         {-1, InputStage::kEscapeWaitMinUs},
          50 * kMs},
         {"ESC O, D 50 ms later: the hold is one wait too",
          {{0, "\x1bO"}, {50 * kMs, "D"}},
          IdleStrategy::DosIdle,
          keys::kLeft,
-         {-1, InputStage::kPrefixHoldUs},
+         {-1, InputStage::kEscapeWaitMinUs},
          50 * kMs},
     };
     for (const auto& c : cases) {
@@ -288,6 +288,51 @@ TEST(DoorHost, TheModulesEscWaitIsOneWaitOnTheLine) {
         EXPECT_EQ(reader.readKey(), c.key) << c.name;
         EXPECT_EQ(rig.line.waits, c.waits) << c.name;
         EXPECT_EQ(rig.clock.nowUs(), c.doneAtUs) << c.name;
+    }
+}
+
+// The ESC wait fits the line: an arrow split by the line's own delay
+// still moves, whether the line is quick (the wait of about 100 ms) or the
+// probe measured a longer round trip; a lone Escape leaves after one wait.
+TEST(DoorHost, AnArrowSplitByTheLinesDelayStillMoves) {
+    struct Case {
+        const char* name;
+        int64_t roundTripUs;  // the probe's reply after this long; -1: no probe
+        int64_t gapUs;        // from the ESC to the rest of the key
+    } cases[] = {
+        {"65 ms", -1, 65 * kMs},
+        {"80 ms", -1, 80 * kMs},
+        {"95 ms", -1, 95 * kMs},
+        {"a quick probe changes nothing", 5 * kMs, 95 * kMs},
+        {"twice a 120 ms round trip", 120 * kMs, 240 * kMs},
+        {"twice a 250 ms round trip", 250 * kMs, 500 * kMs},
+        {"twice a late 320 ms round trip", 320 * kMs, 640 * kMs},
+    };
+    for (const auto& c : cases) {
+        for (bool lone : {false, true}) {
+            Rig rig;
+            rig.settings.idleTimeout = 0;
+            const int64_t escAt = 1 * kSec;
+            if (c.roundTripUs >= 0) rig.line.arriveAt(c.roundTripUs, "\x1b[1;2R");
+            rig.line.arriveAt(escAt, "\x1b");
+            if (!lone) rig.line.arriveAt(escAt + c.gapUs, "[D");
+            DoorHost& host = rig.make();
+            if (c.roundTripUs >= 0) {
+                ASSERT_TRUE(host.probeTerminal(true, false, [] { return false; }));
+            }
+            KeyReader reader(host);
+            reader.installHook();
+            reader.setIdleStrategy(IdleStrategy::DosIdle);
+            const int64_t wait = InputStage::escapeWaitFor(c.roundTripUs);
+            if (lone) {
+                EXPECT_EQ(reader.readKey(), keys::kEscape) << c.name;
+                EXPECT_EQ(rig.clock.nowUs(), escAt + wait) << c.name << ": one wait";
+                EXPECT_EQ(rig.line.waits.back(), wait) << c.name;
+            } else {
+                EXPECT_EQ(reader.readKey(), keys::kLeft) << c.name;
+                EXPECT_EQ(rig.clock.nowUs(), escAt + c.gapUs) << c.name;
+            }
+        }
     }
 }
 

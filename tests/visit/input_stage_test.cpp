@@ -66,13 +66,38 @@ TEST(InputStage, TheStartOfASequenceIsHeldOnlyAsLongAsItMayStillComplete) {
     }
 }
 
+TEST(InputStage, TheEscWaitIsAMultipleOfTheRoundTripBetweenItsBounds) {
+    struct Case {
+        int64_t roundTripUs, waitUs;
+    } cases[] = {
+        {-1, 100 * kMs},         {0, 100 * kMs},
+        {20 * kMs, 100 * kMs},   {34 * kMs, 102 * kMs},
+        {120 * kMs, 360 * kMs},  {333 * kMs, 999 * kMs},
+        {334 * kMs, 1000 * kMs}, {10'000 * kMs, 1000 * kMs},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InputStage::escapeWaitFor(c.roundTripUs), c.waitUs) << c.roundTripUs;
+        InputStage input;
+        input.fitEscapeWait(c.roundTripUs);
+        input.feed("\x1b");
+        ASSERT_EQ(describe(input.next(0, true)), "byte 27");
+        EXPECT_EQ(input.emptyPollWaitUs(), c.waitUs) << "the ESC wait, " << c.roundTripUs;
+        input.noteIdleCall();
+        input.feed("\x1bO");
+        EXPECT_EQ(describe(input.next(0, true)), "held");
+        EXPECT_EQ(describe(input.next(c.waitUs - 1, true)), "held") << c.roundTripUs;
+        EXPECT_EQ(describe(input.next(c.waitUs, true)), "byte 27")
+            << "the start of a longer sequence is held as long, " << c.roundTripUs;
+    }
+}
+
 TEST(InputStage, AnEmptyPollWaitsByWhatTheModuleIsDoing) {
     InputStage input;
     EXPECT_EQ(input.emptyPollWaitUs(), InputStage::kPollWaitUs) << "a poll: a short wait";
     input.feed("\x1b");
     ASSERT_EQ(describe(input.next(0, true)), "byte 27");
     EXPECT_TRUE(input.pollReadsLine());
-    EXPECT_EQ(input.emptyPollWaitUs(), InputStage::kEscapeWaitUs)
+    EXPECT_EQ(input.emptyPollWaitUs(), InputStage::kEscapeWaitMinUs)
         << "the ESC wait's first empty poll waits for the whole of it";
     ASSERT_EQ(describe(input.next(0, true)), "nothing");
     for (int i = 1; i < keys::kEscapePolls; ++i) {
