@@ -22,29 +22,39 @@ namespace {
 
 // Whether the table may be written: with the lock, or where there is no
 // lock file to be had but nothing else in its way either.
-bool mayWrite(Host& host, const FileLock& lock, const char* consequence) {
+bool mayWrite(Host& host, const std::string& lockPath, const FileLock& lock,
+              const char* consequence) {
     if (lock.held()) return true;
     const int error = lock.error();
     if (error != ETIMEDOUT && error != ELOOP && error != EINVAL && error != EISDIR) return true;
-    host.hostLog(0, "%sCannot lock %s (%s), %s", kLogPrefix, scoreLockPath(host).c_str(),
+    host.hostLog(0, "%sCannot lock %s (%s), %s", kLogPrefix, lockPath.c_str(),
                  sharedFileError(error), consequence);
     return false;
+}
+
+// The table of a file whose link was refused: the default one, never
+// written.
+LoadedTable loadLocated(Host& host, const ScoreFileLocation& at, bool mayCreate) {
+    if (at.refused) return {defaultScoreTable(), false};
+    return loadScoreFile(host, at.path, mayCreate);
 }
 
 }  // namespace
 
 void showScores(Host& host) {
+    const ScoreFileLocation at = locateScoreFile(host);
     ScoreTable table;
     {
-        FileLock lock(scoreLockPath(host));
-        const bool writing = mayWrite(host, lock, "the table is shown as it stands");
-        table = loadScoreFile(host, scoreFilePath(host), writing).table;
+        FileLock lock(at.lockPath);
+        const bool writing = mayWrite(host, at.lockPath, lock, "the table is shown as it stands");
+        table = loadLocated(host, at, writing).table;
     }
     drawScoreScreen(host, table, 0);
 }
 
 void recordScore(Host& host, const MachineConfig& config, int16_t score) {
-    std::string path = scoreFilePath(host);
+    const ScoreFileLocation at = locateScoreFile(host);
+    const std::string& path = at.path;
     ScoreTable table, asItStands;
     int place;
     bool kept = false;
@@ -52,9 +62,9 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
     bool bbsRenamed = false;
     {
         // Held from the read to the rewrite, not while the caller reads.
-        FileLock lock(scoreLockPath(host));
-        const bool writing = mayWrite(host, lock, "the new score is not saved");
-        LoadedTable loaded = loadScoreFile(host, path, writing);
+        FileLock lock(at.lockPath);
+        const bool writing = mayWrite(host, at.lockPath, lock, "the new score is not saved");
+        LoadedTable loaded = loadLocated(host, at, writing);
         table = asItStands = loaded.table;
         // The caller sees the screen clear and the title while the place is
         // found and the file rewritten; the output is only buffered, so it

@@ -11,6 +11,7 @@
 #include "files/file_names.h"
 #include "host/atomic_replace.h"
 #include "host/safe_open.h"
+#include "host/sysop_link.h"
 #include "host/version.h"
 
 namespace zorvane {
@@ -123,6 +124,27 @@ std::string scoreFilePath(const Host& host) {
 
 std::string scoreLockPath(const Host& host) {
     return scoreLockPath(dataDirectory(host));
+}
+
+ScoreFileLocation locateScoreFile(Host& host) {
+    ScoreFileLocation at{scoreFilePath(host), scoreLockPath(host)};
+    const LinkJudgement link = judgeLink(at.path);
+    switch (link.verdict) {
+        case LinkJudgement::NoLink:
+            break;
+        case LinkJudgement::Followed:
+            host.hostLogOnce(0, "%s%s is the sysop's link to %s: the scores are kept there",
+                             kLogPrefix, at.path.c_str(), link.target.c_str());
+            at.lockPath = scoreLockPath(link.target.substr(0, link.target.rfind('/') + 1));
+            at.path = link.target;
+            break;
+        case LinkJudgement::Refused:
+            host.hostLogOnce(0, "%sCannot read %s (%s: %s), the file is left as it is", kLogPrefix,
+                             at.path.c_str(), sharedFileError(ELOOP), link.why);
+            at.refused = true;
+            break;
+    }
+    return at;
 }
 
 int saveScoreTable(const std::string& path, const ScoreTable& table, bool* inPlace,

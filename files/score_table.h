@@ -45,6 +45,18 @@ std::string dataDirectory(const Host& host);
 std::string scoreFilePath(const Host& host);
 std::string scoreLockPath(const Host& host);
 
+// Where the game keeps its scores: ZORVANE.SCO of the data directory and
+// the lock beside it; or, where the sysop linked that file to another
+// BBS's table on purpose (see judgeLink), the table the link leads to and
+// the lock beside that one, so the nodes of both BBSes take one lock. A
+// link is told in one log line a visit, followed or refused; a refused one
+// leaves the default table, written nowhere.
+struct ScoreFileLocation {
+    std::string path, lockPath;
+    bool refused = false;
+};
+ScoreFileLocation locateScoreFile(Host& host);
+
 // The rewrite: 0 or an errno value; the file is replaced whole or not at
 // all. With inPlace given (the caller holds the lock), a directory that
 // takes no new file has it rewritten in place, and *inPlace says so.

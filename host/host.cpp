@@ -40,4 +40,12 @@ void Host::hostLog(int level, const char* fmt, ...) {
     hostLogLine(level, text);
 }
 
+void Host::hostLogOnce(int level, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = formatText(fmt, args);
+    va_end(args);
+    if (loggedOnce_.insert(text).second) hostLogLine(level, text);
+}
+
 }  // namespace zorvane

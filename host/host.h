@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,9 @@ class Host {
 
     // The BBS activity log: one line per call, fmt has no line end.
     void hostLog(int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+    // The same, but a line already logged this visit is not logged again: a
+    // fault that every command meets is told once.
+    void hostLogOnce(int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
     // Reads the value of key from an INI file into buffer (at most maxLength
     // characters and a NUL). Leaves the empty text for an absent key.
@@ -76,6 +80,9 @@ class Host {
     // Where hostPrintf and hostLog deliver their formatted text.
     virtual void hostWrite(std::string_view text) = 0;
     virtual void hostLogLine(int level, std::string_view line) = 0;
+
+  private:
+    std::set<std::string, std::less<>> loggedOnce_;
 };
 
 }  // namespace zorvane

@@ -83,6 +83,12 @@ std::string table(const std::string& firstName, int16_t firstScore) {
     return bytes;
 }
 
+int16_t firstScore(const std::string& bytes) {
+    return bytes.size() < 502 ? int16_t{-1}
+                              : static_cast<int16_t>(static_cast<uint8_t>(bytes[500]) |
+                                                     (static_cast<uint8_t>(bytes[501]) << 8));
+}
+
 // --- another account -------------------------------------------------------
 
 bool canBeAnotherAccount(std::string& why) {
@@ -333,7 +339,9 @@ TEST(SharedMachine, SigtermEndsAVisitStuckOnACallerWhoDoesNotRead) {
 // --- planted links and FIFOs -----------------------------------------------
 
 // A symbolic link where a shared file goes is left alone: its target keeps
-// every byte, nothing of it is shown, and the game goes on.
+// every byte, nothing of it is shown, and the game goes on. It is planted
+// where other accounts may write, as in a folder open to all (sticky, as
+// /tmp is).
 TEST(SharedMachine, APlantedLinkLeadsNowhere) {
     const std::string secret = "root:x:0:0:secret:/root:/bin/sh\n";
     struct Case {
@@ -372,6 +380,7 @@ TEST(SharedMachine, APlantedLinkLeadsNowhere) {
         SharedDir dir, elsewhere;
         const std::string target = elsewhere + "target";
         if (!c.dangling) put(target, secret);
+        ::chmod(dir.path.c_str(), 01777);
         ASSERT_EQ(::symlink(target.c_str(), (dir + c.link).c_str()), 0) << c.row;
         testing::TestHost host = hostIn(dir);
         host.recordOutput = true;
@@ -388,6 +397,99 @@ TEST(SharedMachine, APlantedLinkLeadsNowhere) {
                 << c.row << ": " << ::testing::PrintToString(host.logLines);
         }
     }
+}
+
+// In a child: becomes the other account and makes a link at path to target.
+bool linkAsOtherAccount(const std::string& target, const std::string& path) {
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(becomeOtherAccount(false) && ::symlink(target.c_str(), path.c_str()) == 0 ? 0 : 1);
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A sysop who links one BBS's ZORVANE.SCO to another's on purpose keeps
+// the scores there, under the other's lock: the link, both folders and the
+// table are the door's account's (or root's), and no other account can
+// write either folder. A link that any other account made, or could swap
+// for its own, is refused as a planted one. One log line a visit either
+// way, though High Scores and Quit both meet it.
+TEST(SharedMachine, OnlyTheSysopsOwnLinkIsFollowed) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* row;
+        bool needsRoot;
+        std::function<void(const SharedDir& here, const SharedDir& there)> make;
+        bool followed;
+    } cases[] = {
+        {"the sysop's link", false,
+         [](const SharedDir& h, const SharedDir& t) {
+             ::symlink((t + "ZORVANE.SCO").c_str(), (h + "ZORVANE.SCO").c_str());
+         },
+         true},
+        {"the link's folder open to all", false,
+         [](const SharedDir& h, const SharedDir& t) {
+             ::symlink((t + "ZORVANE.SCO").c_str(), (h + "ZORVANE.SCO").c_str());
+             ::chmod(h.path.c_str(), 0777);
+         },
+         false},
+        {"the table's folder open to all", false,
+         [](const SharedDir& h, const SharedDir& t) {
+             ::symlink((t + "ZORVANE.SCO").c_str(), (h + "ZORVANE.SCO").c_str());
+             ::chmod(t.path.c_str(), 01777);
+         },
+         false},
+        {"through a second link in an open folder", false,
+         [](const SharedDir& h, const SharedDir& t) {
+             ::chmod(t.path.c_str(), 0777);
+             ::symlink((t + "ZORVANE.SCO").c_str(), (t + "hop").c_str());
+             ::symlink((t + "hop").c_str(), (h + "ZORVANE.SCO").c_str());
+         },
+         false},
+        {"the link made by another account", true,
+         [](const SharedDir& h, const SharedDir& t) {
+             ::chmod(h.path.c_str(), 0777);
+             EXPECT_TRUE(linkAsOtherAccount(t + "ZORVANE.SCO", h + "ZORVANE.SCO"));
+             ::chmod(h.path.c_str(), 0755);
+         },
+         false},
+        {"the table another account's", true,
+         [](const SharedDir& h, const SharedDir& t) {
+             ::symlink((t + "ZORVANE.SCO").c_str(), (h + "ZORVANE.SCO").c_str());
+             EXPECT_EQ(::chown((t + "ZORVANE.SCO").c_str(), kOtherUid, kOtherGid), 0);
+         },
+         false},
+        {"the link's folder writable by a group with another account in it", true,
+         [](const SharedDir& h, const SharedDir& t) {
+             ::symlink((t + "ZORVANE.SCO").c_str(), (h + "ZORVANE.SCO").c_str());
+             EXPECT_EQ(::chown(h.path.c_str(), 0, kOtherGid), 0);  // nobody's own group
+             ::chmod(h.path.c_str(), 0775);
+         },
+         false},
+    };
+    const std::string stored = table("Other BBS", 20);
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root) continue;
+        SharedDir here, there;
+        put(there + "ZORVANE.SCO", stored, 0660);
+        c.make(here, there);
+        testing::TestHost host = hostIn(here);
+        host.keys("\r\r");
+        showScores(host);
+        recordScore(host, MachineConfig{}, 50);
+        ASSERT_EQ(host.logLines.size(), 1u)
+            << c.row << ": " << ::testing::PrintToString(host.logLines);
+        const std::string& said = host.logLines[0];
+        EXPECT_NE(said.find(c.followed ? "the sysop's link" : "symbolic link, left alone"),
+                  std::string::npos)
+            << c.row << ": " << said;
+        EXPECT_TRUE(std::filesystem::is_symlink(here + "ZORVANE.SCO")) << c.row;
+        EXPECT_EQ(firstScore(readBytes(there + "ZORVANE.SCO")), c.followed ? 50 : 20) << c.row;
+        EXPECT_EQ(host.screen.text(11, 17, 25), c.followed ? "Vera Call" : "Ormlecke ") << c.row;
+        EXPECT_EQ(std::filesystem::exists(there + "ZORVANE.LCK"), c.followed)
+            << c.row << ": the lock beside the table is the one taken";
+    }
+    if (!root) GTEST_SKIP() << "the other account's links and files need root";
 }
 
 // A FIFO where a file goes never holds the door: the same screen comes as
@@ -453,12 +555,6 @@ TEST(SharedMachine, SighupThenSigtermStillWindsTheVisitUp) {
 }
 
 // --- a score that is shown is kept -----------------------------------------
-
-int16_t firstScore(const std::string& bytes) {
-    return bytes.size() < 502 ? int16_t{-1}
-                              : static_cast<int16_t>(static_cast<uint8_t>(bytes[500]) |
-                                                     (static_cast<uint8_t>(bytes[501]) << 8));
-}
 
 // The rewrite keeps the file's mode and group: a sysop who opened it to a
 // group keeps it open.
