@@ -22,6 +22,7 @@
 #include "host/version.h"
 #include "line/connection.h"
 #include "line/rlogin_connection.h"
+#include "line/sysop_stderr.h"
 #include "line/terminal_mode.h"
 #include "line/terminal_size.h"
 #include "setup/caller_setup.h"
@@ -47,12 +48,13 @@ std::string loginName() {
 
 const char* const kCannotStart = "Zorvane cannot start here; please tell the sysop.";
 
-// Told to the caller as well as to the sysop's stderr: the caller would
-// otherwise see the line go dead without a word.
+// Told to the caller as well as to the sysop's stderr (where that is not
+// the caller's screen): the caller would otherwise see the line go dead
+// without a word.
 void refuseCaller(int outFd, const std::string& toCaller, const std::string& toSysop) {
     std::string line = toCaller + "\r\n";
     FdConnection(outFd, outFd).writeAll(line);
-    std::fprintf(stderr, "zorvane: %s\n", toSysop.c_str());
+    tellSysop(outFd, toSysop);
 }
 
 // With --rlogin, a door server's caller is let in, or not, before anything
@@ -130,11 +132,13 @@ void prepareProcess(const CallerFds& fds) {
 
 // What the setup found for the sysop: where the BBS's word and what the
 // door found disagree, and a fault of ZORVANE.INI (the caller is told that
-// too, by the game).
-void logSetupNotes(const std::string& moduleDir, const CallerSetup& caller, ActivityLog& log) {
+// too, by the game, without the path), on stderr too where that is not
+// the caller's screen.
+void logSetupNotes(const std::string& moduleDir, const CallerSetup& caller, int callerOut,
+                   ActivityLog& log) {
     for (const std::string& note : caller.notes) log.write(std::string(kLogPrefix) + note);
     if (std::optional<std::string> fault = iniFault(moduleDir)) {
-        std::fprintf(stderr, "zorvane: %s\n", fault->c_str());
+        tellSysop(callerOut, *fault);
         log.write(std::string(kLogPrefix) + *fault);
     }
 }
@@ -204,14 +208,15 @@ std::optional<std::string> playGame(DoorHost& host, bool play, int argc, char** 
 // learnt of the caller's terminal in the log. Then the exit status: 1 after
 // an error; after a signal the door dies of it, as the BBS expects.
 int closeVisit(DoorHost& host, TerminalMode& terminal, const TerminalQuestions& asked,
-               CallerTerminal& callerTerminal, ActivityLog& log,
+               CallerTerminal& callerTerminal, ActivityLog& log, int callerOut,
                const std::optional<std::string>& fault) {
     host.finish();
     terminal.restore();
     completeTerminal(host, asked, callerTerminal);
     log.write(std::string(kLogPrefix) + terminalLogText(callerTerminal));
     if (fault) {
-        std::fprintf(stderr, "zorvane: %s\n", fault->c_str());
+        log.write(std::string(kLogPrefix) + *fault);
+        tellSysop(callerOut, *fault);
         return 1;
     }
     if (host.endReason() == EndReason::Signal) reraise(pendingSignal());
@@ -250,7 +255,7 @@ int runDoor(const Options& given, int argc, char** argv) {
     // Whom the visit is for: its first log line, and --who's name for it.
     claim->nameCaller(settings.realName);
     log.write(std::string(kLogPrefix) + callerLogText(settings));
-    logSetupNotes(options.moduleDir, caller, log);
+    logSetupNotes(options.moduleDir, caller, fds.out, log);
     MonotonicClock clock;
     CallerLine line(fds, options, std::move(earlyKeys));
     DoorHost host(line.connection(), clock, settings);
@@ -263,7 +268,7 @@ int runDoor(const Options& given, int argc, char** argv) {
     callerTerminal.encodingFrom = asked.encodingFrom;
     const bool play = setUpTerminal(host, asked, settings.ansi, callerTerminal);
     const std::optional<std::string> fault = playGame(host, play, argc, argv);
-    return closeVisit(host, terminal, asked, callerTerminal, log, fault);
+    return closeVisit(host, terminal, asked, callerTerminal, log, fds.out, fault);
 }
 
 }  // namespace zorvane::door

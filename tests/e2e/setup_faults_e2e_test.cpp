@@ -13,19 +13,52 @@ using zorvane::testing::readBytes;
 using zorvane::testing::TempFolder;
 using zorvane::testing::writeBytes;
 
+// The sysop's line goes to standard error only where that is not the
+// caller's screen: a pty door whose stderr is the same pty (a local game on
+// a terminal too) shows the caller the game's notice alone, and a caller
+// without ANSI, whom the game never tells of the file, learns nothing of
+// it; the log has the line every time.
 TEST(SetupFaultsE2E, AMissingSettingsFileIsToldToTheSysopAndTheLog) {
-    TempFolder folder;
-    PtyHarness pty;
-    pty.start({"-m", folder.dir(), "-E", "utf8", "--log", folder.file("ZORVANE.LOG")});
-    ASSERT_TRUE(pty.waitForText("has not been found.")) << pty.screenText();
-    const std::string fault =
-        "cannot read " + folder.file("ZORVANE.INI") + ": No such file or directory";
-    EXPECT_NE(pty.output().find("zorvane: " + fault + "\n"), std::string::npos) << pty.output();
-    pty.send("\r");
-    ASSERT_TRUE(pty.waitForExit().has_value());
-    EXPECT_NE(readBytes(folder.file("ZORVANE.LOG")).find("Zorvane 1.1 : " + fault + "\n"),
-              std::string::npos)
-        << readBytes(folder.file("ZORVANE.LOG"));
+    struct Case {
+        const char* row;
+        bool ansi, stderrToFile;
+        const char* shown;
+    } cases[] = {
+        {"ANSI, stderr the caller's pty", true, false, "has not been found."},
+        {"no ANSI, stderr the caller's pty", false, false, "needs ANSi"},
+        {"no ANSI, stderr a file", false, true, "needs ANSi"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        PtyHarness pty;
+        std::vector<std::string> args = {"-m",   folder.dir(), "-E",
+                                         "utf8", "--log",      folder.file("ZORVANE.LOG")};
+        if (!c.ansi) args.push_back("--no-ansi");
+        if (c.stderrToFile) {
+            args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" 2>" + folder.file("stderr.txt"),
+                                       ZORVANE_BINARY});
+            pty.startProgram("/bin/sh", args);
+        } else {
+            pty.start(args);
+        }
+        ASSERT_TRUE(pty.waitForText(c.shown)) << c.row << ": " << pty.screenText();
+        const std::string fault =
+            "cannot read " + folder.file("ZORVANE.INI") + ": No such file or directory";
+        EXPECT_EQ(pty.output().find("zorvane: "), std::string::npos)
+            << c.row << ": " << pty.output();
+        if (!c.ansi) {
+            EXPECT_EQ(pty.output().find("ZORVANE.INI"), std::string::npos)
+                << c.row << ": " << pty.output();
+        }
+        pty.send("\r");
+        ASSERT_TRUE(pty.waitForExit().has_value()) << c.row;
+        EXPECT_EQ(readBytes(folder.file("stderr.txt")),
+                  c.stderrToFile ? "zorvane: " + fault + "\n" : "")
+            << c.row;
+        EXPECT_NE(readBytes(folder.file("ZORVANE.LOG")).find("Zorvane 1.1 : " + fault + "\n"),
+                  std::string::npos)
+            << c.row << ": " << readBytes(folder.file("ZORVANE.LOG"));
+    }
 }
 
 TEST(SetupFaultsE2E, ASettingsFileThatCannotBeReadIsToldToo) {
@@ -35,7 +68,7 @@ TEST(SetupFaultsE2E, ASettingsFileThatCannotBeReadIsToldToo) {
     pty.start({"-m", folder.dir(), "-E", "utf8", "--log", folder.file("ZORVANE.LOG")});
     const std::string fault = "cannot read " + folder.file("ZORVANE.INI") + ": not a regular file";
     ASSERT_TRUE(pty.waitForText("ENTER")) << pty.screenText();
-    EXPECT_NE(pty.output().find("zorvane: " + fault), std::string::npos) << pty.output();
+    EXPECT_EQ(pty.output().find("zorvane: "), std::string::npos) << pty.output();
     pty.hangUp();
     ASSERT_TRUE(pty.waitForExit().has_value());
     EXPECT_NE(readBytes(folder.file("ZORVANE.LOG")).find(fault), std::string::npos);
