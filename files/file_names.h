@@ -9,8 +9,8 @@
 namespace zorvane {
 
 // In the module directory: the sysop's settings, the nodes' activity
-// slots, the activity log, and the league settings (whose presence sets a
-// league up).
+// slots, the activity log, and the league settings (which set a league up
+// when they read as one).
 std::string settingsPath(std::string_view moduleDirectory);
 std::string nodeActivityPath(std::string_view moduleDirectory);
 std::string activityLogPath(std::string_view moduleDirectory);

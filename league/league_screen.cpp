@@ -3,8 +3,6 @@
 // table readers have already refused control bytes in them.
 #include "league/league_screen.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +11,7 @@
 #include "files/score_table.h"
 #include "host/file_lock.h"
 #include "host/version.h"
+#include "league/league_settings.h"
 #include "terminal/colour_writer.h"
 
 namespace zorvane {
@@ -76,8 +75,17 @@ void drawLeagueScreen(Host& host, const LeagueTable& table) {
 }
 
 void showLeagueScores(Host& host) {
-    struct stat st {};
-    if (::stat(leagueSettingsPath(host.moduleDirectory()).c_str(), &st) != 0) return;
+    // Only a league that is set up has a page: the settings read as one.
+    const std::string settingsPath = leagueSettingsPath(host.moduleDirectory());
+    LeagueSettings settings;
+    std::string why;
+    bool missing = false;
+    if (!readLeagueSettings(settingsPath, settings, why, &missing)) {
+        if (!missing)
+            host.hostLogOnce(0, "%s%s is no league (%s), so High Scores shows no league page",
+                             kLogPrefix, settingsPath.c_str(), why.c_str());
+        return;
+    }
     std::string path = leagueTablePath(dataDirectory(host));
     LeagueTable table;
     int error;

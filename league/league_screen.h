@@ -8,7 +8,9 @@
 namespace zorvane {
 
 // After the BBS's own table: the league's, when the module directory holds
-// league settings; waits for Enter. Without them it does nothing at all.
+// league settings that read as a league; waits for Enter. Without them it
+// does nothing at all; with a file that is no league, it logs why once a
+// visit and does nothing else.
 void showLeagueScores(Host& host);
 
 // Clears the screen, draws the table and waits on the Enter prompt.

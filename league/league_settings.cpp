@@ -3,7 +3,12 @@
 #include "league/league_settings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
+#include "files/ini_reader.h"
+#include "host/safe_open.h"
 #include "league/league_text.h"
 
 namespace zorvane {
@@ -124,6 +129,21 @@ bool parseLeagueSettings(const SettingLookup& value, LeagueSettings& settings, s
     }
     settings = std::move(s);
     return true;
+}
+
+bool readLeagueSettings(const std::string& path, LeagueSettings& settings, std::string& error,
+                        bool* missing) {
+    constexpr std::size_t kMaxSettingsSize = 64 * 1024;
+    std::vector<uint8_t> bytes;
+    const int result = readWholeFile(path, bytes, kMaxSettingsSize);
+    if (missing != nullptr) *missing = result == ENOENT || result == ENOTDIR;
+    if (result != 0) {
+        error = sharedFileError(result);
+        return false;
+    }
+    const std::string content(bytes.begin(), bytes.end());
+    return parseLeagueSettings([&content](const char* key) { return findIniValue(content, key); },
+                               settings, error);
 }
 
 }  // namespace zorvane

@@ -51,4 +51,10 @@ using SettingLookup = std::function<std::optional<std::string>(const char* key)>
 // Reads the settings; false with a one-line reason for the sysop.
 bool parseLeagueSettings(const SettingLookup& value, LeagueSettings& settings, std::string& error);
 
+// LEAGUE.INI at path, read as a shared file (no link, no FIFO, 64 KiB at
+// most) and parsed: false with the reason, and *missing set when there is
+// no such file, which means no league is set up.
+bool readLeagueSettings(const std::string& path, LeagueSettings& settings, std::string& error,
+                        bool* missing = nullptr);
+
 }  // namespace zorvane

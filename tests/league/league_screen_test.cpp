@@ -30,11 +30,16 @@ LeagueTable sampleLeague() {
     return t;
 }
 
+// A member's settings, as a sysop sets a league up.
+constexpr const char* kMemberSettings =
+    "League = Fruit League\nAddress = 21:1/101\nBbsName = Tarn Hollow BBS\nRole = member\n"
+    "Hub = 21:1/100\nOutbound = /var/spool/ftn/outb\nSecureInbound = /var/spool/ftn/inb\n";
+
 // A module directory with league settings and a data directory with a table.
 struct League {
     TempFolder module, data;
     explicit League(const LeagueTable* table) {
-        writeBytes(leagueSettingsPath(module.dir()), "League = Fruit League\n");
+        writeBytes(leagueSettingsPath(module.dir()), kMemberSettings);
         if (table) writeBytes(leagueTablePath(data.dir()), serialiseLeagueTable(*table));
     }
     void setUp(TestHost& host) const {
@@ -90,6 +95,34 @@ TEST(LeagueScreen, NoLeagueSettingsNoScreen) {
     host.moduleDir = module.dir();
     showLeagueScores(host);
     EXPECT_TRUE(host.calls.empty());
+}
+
+// Only a league that is set up changes High Scores: a settings file that
+// is empty or reads as no league is logged once a visit, and no page comes.
+TEST(LeagueScreen, SettingsThatAreNoLeagueShowNoPage) {
+    struct Case {
+        const char* row;
+        std::string settings;
+        const char* why;
+    } cases[] = {
+        {"empty", "", "League must be"},
+        {"a league's name alone", "League = Fruit League\n", "BbsName must be"},
+        {"garbage", std::string("\x01\xFF\0binary", 9), "League must be"},
+    };
+    for (const auto& c : cases) {
+        TempFolder module;
+        writeBytes(leagueSettingsPath(module.dir()), c.settings);
+        MachineFixture f;
+        f.host.moduleDir = module.dir();
+        f.host.keys("S\rS\r");
+        ASSERT_TRUE(f.run()) << c.row;
+        EXPECT_EQ(f.host.waits.size(), 2u) << c.row << ": the own table twice, no league page";
+        ASSERT_EQ(f.host.logLines.size(), 1u)
+            << c.row << ": " << ::testing::PrintToString(f.host.logLines);
+        EXPECT_NE(f.host.logLines[0].find("LEAGUE.INI is no league"), std::string::npos)
+            << f.host.logLines[0];
+        EXPECT_NE(f.host.logLines[0].find(c.why), std::string::npos) << f.host.logLines[0];
+    }
 }
 
 TEST(LeagueScreen, NoTableYetOrADamagedOneShowsTheLeagueEmpty) {
