@@ -64,6 +64,12 @@ void DoorOutput::flush() {
 
 void DoorOutput::finish() {
     dirty_ = false;
+    if (held_) {
+        // The game's screen would tear in the small window: only the
+        // terminal's own colours come back.
+        if (writer_.ansi()) send("\x1b[0m");
+        return;
+    }
     send(writer_.release());
 }
 
@@ -73,9 +79,14 @@ void DoorOutput::writeDirect(std::string_view bytes) {
 }
 
 void DoorOutput::showNotice(std::string_view text, bool last) {
-    // The last notice of a visit is shown even over the too-small notice:
-    // the caller must see why the line goes quiet.
-    if (last && held_) repaint();
+    // The last notice of a visit is shown under the too-small notice too:
+    // the caller must see why the line goes quiet. It goes there as plain
+    // text, below that notice, and the game's screen is not painted into
+    // the small window first.
+    if (last && held_) {
+        send("\r\n" + std::string(text) + "\r\n");
+        return;
+    }
     const ScreenModel& shown = writer_.model();
     const int x = shown.cursorX(), y = shown.cursorY();
     const uint8_t colour = shown.colour();

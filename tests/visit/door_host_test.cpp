@@ -336,6 +336,36 @@ TEST(DoorHost, AnArrowSplitByTheLinesDelayStillMoves) {
     }
 }
 
+// A visit that ends at the too-small notice (no key, or the caller's time
+// up) says why below the notice, and the game's 80 x 24 screen drawn under
+// it is never painted into the small window.
+TEST(DoorHost, AVisitEndingAtTheTooSmallNoticeTearsNoScreen) {
+    for (EndReason end : {EndReason::Inactivity, EndReason::TimeUp}) {
+        Rig rig;
+        rig.settings.idleTimeout = end == EndReason::Inactivity ? 30 : 0;
+        if (end == EndReason::TimeUp) rig.settings.minutesLeft = 1;
+        DoorHost& host = rig.make();
+        ASSERT_TRUE(host.watchWindow(TerminalSize{60, 20}));
+        // The game starts under the notice: its title is only in the model.
+        host.hostGotoXY(30, 12);
+        host.hostSetColour(0x0E);
+        host.hostPrintf("TITLE UNDER THE NOTICE");
+        EXPECT_TRUE(ends([&] { host.hostWaitKeyFrom("\r"); }));
+        EXPECT_EQ(host.endReason(), end);
+        host.finish();  // as the door does last
+        const std::string sent = rig.line.written();
+        const std::string notice = roomNotice({60, 20});
+        const std::size_t after = sent.find(notice);
+        ASSERT_NE(after, std::string::npos) << sent;
+        const std::string rest = sent.substr(after + notice.size());
+        EXPECT_EQ(rest.find("TITLE"), std::string::npos) << "the game torn in: " << rest;
+        const std::string why = endNotice(end, 30);
+        EXPECT_EQ(rest.find("\r\n" + why + "\r\n"), rest.find_first_not_of("\a"))
+            << "only the bell before the end's notice: " << ::testing::PrintToString(rest);
+        EXPECT_TRUE(rest.ends_with(why + "\r\n\x1b[0m")) << ::testing::PrintToString(rest);
+    }
+}
+
 TEST(DoorHost, InactivityRingsOnceThenEndsTheVisit) {
     Rig rig;
     rig.settings.idleTimeout = 30;
