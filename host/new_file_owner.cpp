@@ -60,4 +60,18 @@ int openCreating(const std::string& path, int flags, mode_t mode) {
     return -1;
 }
 
+int makeSharedFolder(const std::string& path, mode_t mode) {
+    if (::mkdir(path.c_str(), mode) != 0) return errno;
+    if (::geteuid() != 0) return 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat made {};
+    int error = ::fstat(fd, &made) != 0 ? errno : 0;
+    // The folder's own mode keeps the setgid bit a setgid parent gave it.
+    if (error == 0) error = giveToDirectoryOwner(fd, path, mode | (made.st_mode & S_ISGID));
+    ::close(fd);
+    if (error != 0) ::rmdir(path.c_str());
+    return error;
+}
+
 }  // namespace zorvane

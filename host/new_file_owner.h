@@ -24,4 +24,9 @@ int giveToDirectoryOwner(int fd, const std::string& path, mode_t mode);
 // be done, is removed again: -1 with errno). A descriptor, or -1 with errno.
 int openCreating(const std::string& path, int flags, mode_t mode);
 
+// mkdir(2) that, run as root, gives the folder it made to the owner and
+// group of the folder it is made in, with mode (and the setgid bit the new
+// folder inherited). 0, EEXIST when it was there, or another errno.
+int makeSharedFolder(const std::string& path, mode_t mode);
+
 }  // namespace zorvane

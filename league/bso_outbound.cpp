@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/new_file_owner.h"
+
 namespace zorvane {
 
 namespace {
@@ -21,7 +23,9 @@ std::string hex(int value, int digits) {
 }
 
 int makeFolder(const std::string& path) {
-    return ::mkdir(path.c_str(), 0770) == 0 || errno == EEXIST ? 0 : errno;
+    // Run as root, the folder goes to the owner of the one it is made in.
+    const int error = makeSharedFolder(path, 0770);
+    return error == EEXIST ? 0 : error;
 }
 
 void sleepMs(int ms) {
@@ -31,8 +35,10 @@ void sleepMs(int ms) {
 }
 
 int appendLine(const std::string& path, const std::string& line) {
-    int fd = ::open(path.c_str(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0660);
+    // Run as root, a new flow file is the mailer's outbound owner's, whom
+    // the mailer runs as.
+    int fd = openCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          0660);
     if (fd < 0) return errno;
     struct stat st {};
     int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
@@ -73,7 +79,7 @@ int queueForSending(const std::string& base, int defaultZone, const FtnAddress& 
     std::string busy = stem + ".bsy";
     int fd = -1;
     for (int waited = 0;; waited += 100) {
-        fd = ::open(busy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
+        fd = openCreating(busy, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
         if (fd >= 0 || errno != EEXIST || waited >= waitMs) break;
         sleepMs(100);
     }

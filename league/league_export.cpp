@@ -10,6 +10,7 @@
 #include "files/file_names.h"
 #include "host/atomic_replace.h"
 #include "host/file_lock.h"
+#include "host/new_file_owner.h"
 #include "host/safe_open.h"
 #include "league/bso_outbound.h"
 #include "league/league_commands.h"
@@ -79,7 +80,9 @@ void unsend(const LeagueRun& run, uint32_t sequence) {
 }
 
 int makeFolder(const std::string& path) {
-    return ::mkdir(path.c_str(), 0770) == 0 || errno == EEXIST ? 0 : errno;
+    // Run as root, the folder goes to the owner of the one it is made in.
+    const int error = makeSharedFolder(path, 0770);
+    return error == EEXIST ? 0 : error;
 }
 
 // One copy per destination: binkd deletes each after sending it.

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/new_file_owner.h"
+
 namespace zorvane {
 
 namespace {
@@ -29,8 +31,8 @@ int renameNoReplace(const std::string& from, int dirFd, const std::string& to) {
 }  // namespace
 
 BadFolder::BadFolder(const std::string& inbound) : inbound_(inbound), path_(inbound + "/bad") {
-    if (::mkdir(path_.c_str(), 0770) != 0 && errno != EEXIST) {
-        fault_ = "cannot make " + path_ + ": " + std::strerror(errno);
+    if (const int made = makeSharedFolder(path_, 0770); made != 0 && made != EEXIST) {
+        fault_ = "cannot make " + path_ + ": " + std::strerror(made);
         return;
     }
     int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

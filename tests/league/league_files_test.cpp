@@ -18,6 +18,7 @@
 #include "league/league_commands.h"
 #include "league/league_packet.h"
 #include "league/league_table.h"
+#include "tests/support/other_account.h"
 #include "tests/support/temp_folder.h"
 
 namespace zorvane {
@@ -103,6 +104,31 @@ TEST(LeagueExport, OneScoreIsOneScoreInTheLog) {
     ASSERT_EQ(exportLeague(ann.run, error), 0) << error;
     EXPECT_EQ(ann.logged.back(),
               "league packet zv21-1-101-0-1.zlp (1 own score) queued for 21:1/100");
+}
+
+// sudo zorvane --league-export into the mailer's outbound: what it makes
+// there is the outbound owner's (the mailer's user), not root's.
+TEST(LeagueExport, RunAsRootItLeavesTheOutboundToItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: it is about what root leaves behind";
+    System ann(false);
+    ann.scores({{"Ann", 900}});
+    const std::string& outbound = ann.run.settings.outbound;
+    ASSERT_EQ(::chown(outbound.c_str(), zorvane::testing::kOtherUid, zorvane::testing::kOtherGid),
+              0);
+    const mode_t oldMask = ::umask(022);
+    std::string error;
+    const int exported = exportLeague(ann.run, error);
+    ::umask(oldMask);
+    ASSERT_EQ(exported, 0) << error;
+    for (const std::string& made :
+         {outbound + "/00010064.flo", outbound + "/zorvane", outbound + "/zorvane/to-21-1-100-0",
+          outbound + "/zorvane/to-21-1-100-0/zv21-1-101-0-1.zlp"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_uid, zorvane::testing::kOtherUid) << made;
+        EXPECT_EQ(st.st_gid, zorvane::testing::kOtherGid) << made;
+        EXPECT_EQ(st.st_mode & 0070, S_ISDIR(st.st_mode) ? 0070u : 0060u) << made;
+    }
 }
 
 TEST(LeagueExport, TheHubHoldsTheLeaguesTableForEveryMember) {
