@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -92,6 +93,14 @@ SysopResult showNodesInPlay(const Options& options) {
     if (error != 0 && error != ENOENT) {
         result.status = 1;
         result.err = "zorvane: cannot read " + path + ": " + std::strerror(error) + "\n";
+        return result;
+    }
+    // No VOROVU.ON is a BBS where no one has played yet; no directory is a
+    // mistyped -m, which must not pass for an empty BBS.
+    struct stat dir;
+    if (error == ENOENT && ::stat(options.moduleDir.c_str(), &dir) != 0) {
+        result.status = 1;
+        result.err = "zorvane: the module directory " + options.moduleDir + " does not exist\n";
         return result;
     }
     std::vector<Slot> slots;

@@ -102,5 +102,20 @@ TEST(SysopWho, NoFileIsNoOneAndAPlantedSlotIsShownSafely) {
                   std::string(35 - 7 + 2, ' ') + "stale: no door holds the node's lock\n");
 }
 
+// A module directory that is not there is a mistyped -m, not a BBS where no
+// one plays.
+TEST(SysopWho, AModuleDirectoryThatIsNotThereIsAFault) {
+    TempFolder folder;
+    door::Options options;
+    options.moduleDir = folder.file("no-such-dir") + "/";
+    for (bool json : {false, true}) {
+        options.json = json;
+        const door::SysopResult r = door::showNodesInPlay(options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("no-such-dir/ does not exist"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace zorvane::e2e
