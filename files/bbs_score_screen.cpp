@@ -17,7 +17,7 @@ void drawBbsScoreScreen(Host& host, const BbsTable& table) {
     const int column = 41 - static_cast<int>(table.name.size() + 1) / 2;
     host.hostGotoXY(column < 1 ? 1 : column, 7);
     host.hostSetColour(0x0F);
-    host.hostPrintf("%s", table.name.c_str());
+    host.hostPrintf("%s", printableName(table.name).c_str());
 
     drawScoreHeader(host);
     // As on the overall table, place k lands on row 10 + k; a place the BBS
@@ -28,7 +28,7 @@ void drawBbsScoreScreen(Host& host, const BbsTable& table) {
         host.hostPrintf("\n            %2i. ", static_cast<int>(k));
         if (k > table.best.size()) continue;
         host.hostSetColour(0x0F);
-        host.hostPrintf("%-35s ", table.best[k - 1].name.c_str());
+        host.hostPrintf("%-35s ", printableName(table.best[k - 1].name).c_str());
         host.hostSetColour(0x0B);
         host.hostPrintf("%11i", table.best[k - 1].score);
     }

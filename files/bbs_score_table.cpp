@@ -28,12 +28,15 @@ bool isTag(std::string_view tag) {
            });
 }
 
-// Names as the score table holds them: any byte but the controls, which
-// a line-based file and a screen cannot carry.
+// Names as the score table holds them: any byte but the C0 controls and
+// DEL, which a line-based file cannot carry. A C1 byte an older door kept
+// reads back (the screens show it as '?'), so no table is lost over one.
 bool isText(std::string_view text, std::size_t limit) {
     return !text.empty() && text.size() <= limit &&
-           std::none_of(text.begin(), text.end(),
-                        [](char c) { return isNameControl(static_cast<unsigned char>(c)); });
+           std::none_of(text.begin(), text.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte < 0x20 || byte == 0x7F;
+           });
 }
 
 std::string_view nextWord(std::string_view& rest) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "host/caller_name.h"
 #include "terminal/colour_writer.h"
 
 namespace zorvane {
@@ -38,20 +39,27 @@ constexpr const char* kRule =
 
 constexpr const char* kMarker = "@X84*";
 
-// A name as it may be printed: the three bytes the terminal acts on rather
-// than shows (a damaged or foreign file can hold any byte) become '?'.
 void printableName(const char* name, char (&out)[ScoreTable::kNameSize]) {
     std::size_t i = 0;
-    for (; i + 1 < sizeof out && name[i] != '\0'; ++i) {
-        char c = name[i];
-        out[i] = c == '\n' || c == '\r' || c == '\f' ? '?' : c;
-    }
+    for (; i + 1 < sizeof out && name[i] != '\0'; ++i) out[i] = printableNameByte(name[i]);
     out[i] = '\0';
 }
 constexpr int kMarkerColumn = 64;
 constexpr int kFirstPlaceRow = 11;
 
 }  // namespace
+
+char printableNameByte(char c) {
+    return c == '\n' || c == '\r' || c == '\f' || isEightBitControl(static_cast<unsigned char>(c))
+               ? '?'
+               : c;
+}
+
+std::string printableName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = printableNameByte(c);
+    return out;
+}
 
 void drawScoreTitle(Host& host) {
     clearScreen(host);

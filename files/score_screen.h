@@ -2,10 +2,20 @@
 // of place, name and score, and the marker on a new entry.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "files/score_table.h"
 #include "host/host.h"
 
 namespace zorvane {
+
+// A name as a screen may print it: the bytes the terminal would act on
+// rather than show (a table from before, a damaged or foreign file, a
+// league member's packet can hold any byte) become '?': "\n", "\r", "\f"
+// and the C1 controls; the encoder shows the other C0 bytes safely.
+char printableNameByte(char c);
+std::string printableName(std::string_view name);
 
 // Clears the screen and writes "High Scores" in block letters, rows 1 to 6.
 void drawScoreTitle(Host& host);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/file_names.h"
+#include "host/caller_name.h"
 #include "host/file_lock.h"
 #include "league/league_commands.h"
 #include "league/league_merge.h"
@@ -123,7 +124,7 @@ std::string readPacketFile(const std::string& path) {
 // A file name as the log may carry it: whoever sent it chose it.
 std::string shownName(std::string name) {
     for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        if (isNameControl(static_cast<unsigned char>(c))) c = '?';
     return name;
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "host/caller_name.h"
+
 namespace zorvane {
 
 namespace {
@@ -68,7 +70,7 @@ std::vector<LeagueEntry> ownEntries(const ScoreTable& scores, const LeagueSettin
         std::string name(scores.names[i], ::strnlen(scores.names[i], ScoreTable::kNameSize));
         if (scores.scores[i] == 0 && name == "Ormlecke") continue;
         for (char& c : name)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+            if (isNameControl(static_cast<unsigned char>(c))) c = '?';
         if (name.empty() || name.size() > kMaxCallerNameLength) continue;
         entries.push_back({scores.scores[i], settings.address, settings.bbsName, name});
     }

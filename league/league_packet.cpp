@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include "host/caller_name.h"
+
 namespace zorvane {
 
 namespace {
@@ -77,6 +79,11 @@ PacketReading parsePacket(std::string_view bytes) {
             return fault("an entry of another system");
         if (!p.entries.empty() && entry->score > p.entries.back().score)
             return fault("entries out of order");
+        // A member's names may come from an older door: what a terminal
+        // would act on never travels on.
+        for (std::string* text : {&entry->name, &entry->bbs})
+            for (char& c : *text)
+                if (isNameControl(static_cast<unsigned char>(c))) c = '?';
         p.entries.push_back(std::move(*entry));
     }
     if (!lines.atEnd()) return fault("a line that is not understood");

@@ -46,7 +46,7 @@ void drawLeagueScreen(Host& host, const LeagueTable& table) {
     int column = 41 - static_cast<int>(table.league.size() + 1) / 2;
     host.hostGotoXY(column < 1 ? 1 : column, 7);
     host.hostSetColour(0x0F);
-    host.hostPrintf("%s", table.league.c_str());
+    host.hostPrintf("%s", printableName(table.league).c_str());
 
     host.hostGotoXY(1, 8);
     writeColoured(host, kHeader);
@@ -61,9 +61,9 @@ void drawLeagueScreen(Host& host, const LeagueTable& table) {
         if (k > table.best.size()) continue;
         const LeagueEntry& entry = table.best[k - 1];
         host.hostSetColour(0x0F);
-        host.hostPrintf(kNameFormat, entry.name.c_str());
+        host.hostPrintf(kNameFormat, printableName(entry.name).c_str());
         host.hostSetColour(0x07);
-        host.hostPrintf(kBbsFormat, entry.bbs.c_str());
+        host.hostPrintf(kBbsFormat, printableName(entry.bbs).c_str());
         host.hostSetColour(0x0B);
         host.hostPrintf(kScoreFormat, entry.score);
     }

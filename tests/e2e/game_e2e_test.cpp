@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -140,4 +141,34 @@ TEST(GameE2E, AVisitLooksAsTheModuleDrawsIt) {
 }
 
 }  // namespace
+// A name carrying C1 controls (CSI 0x9B, OSC 0x9D), on a CP437 line: a
+// terminal that reads 8-bit text as ISO 8859 (a local one under LANG=C)
+// would act on them. Neither the name on the command line nor a stored one
+// reaches the terminal raw; the game's own screens hold no such byte.
+TEST(GameE2E, ANameNeverSendsAC1ControlRaw) {
+    Scratch scratch;
+    PtyHarness pty(24, 80, false);
+    pty.start({"--module-dir", scratch.path, "--seed", std::to_string(kSeed), "--pause-scale", "0",
+               "-E", "cp437", "--user",
+               "Eve\x9b"
+               "2J\x9d"
+               "0;x\x9c",
+               "--idle-timeout", "0"});
+    ASSERT_TRUE(pty.waitForText("Press [ENTER] to continue")) << pty.screenText();
+    pty.send("\r");
+    ASSERT_TRUE(pty.waitForText("Coin Left :")) << pty.screenText();
+    pty.send("i");
+    ASSERT_TRUE(pty.waitForText("Inserted :    10")) << pty.screenText();
+    pty.send("q");
+    ASSERT_TRUE(pty.waitForText("Eve2J0;x")) << pty.screenText();
+    pty.send("\r");
+    auto status = pty.waitForExit();
+    ASSERT_TRUE(status);
+    const std::string& out = pty.output();
+    const auto c1 = std::find_if(out.begin(), out.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9F;
+    });
+    EXPECT_EQ(c1, out.end()) << "a C1 byte at " << (c1 - out.begin());
+}
+
 }  // namespace zorvane::e2e

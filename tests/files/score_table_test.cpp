@@ -400,6 +400,20 @@ TEST(ScoreTable, ADamagedNameCannotMoveOrClearTheScreen) {
     EXPECT_EQ(readBytes(run.path()), fileOf(e));
 }
 
+TEST(ScoreTable, AStoredC1ControlShowsAsAQuestionMark) {
+    // A table an older door wrote, or one planted: CSI and OSC in a name
+    // would drive the terminal that reads 8-bit text; the file keeps them.
+    Entries e = ladder();
+    e[0].name =
+        "A\x9b"
+        "2J\x9d"
+        "0;B\x9c";
+    ScoreRun run(&e);
+    showScores(run.host);
+    EXPECT_EQ(run.host.screen.text(11, 13, 25), " 1. A?2J?0;B?");
+    EXPECT_EQ(readBytes(run.path()), fileOf(e));
+}
+
 TEST(ScoreTable, ARecordClearsTheTemporaryAKilledWriterLeft) {
     ScoreRun run(nullptr);
     const std::string stale = run.path() + ".tmp";

@@ -230,12 +230,17 @@ TEST(LeagueMerge, OwnEntriesLeaveOutTheDefaultPlacesAndControlBytes) {
     ScoreTable scores = defaultScoreTable();
     placeScore(scores, "Ann\x1b[2J", 40);
     placeScore(scores, "Bo", 0);
+    placeScore(scores,
+               "Di\x9b"
+               "2J",
+               20);  // C1 as an older door kept it
     // Out of order, as another program might leave it.
     std::snprintf(scores.names[9], sizeof scores.names[9], "Cy");
     scores.scores[9] = 70;
     std::vector<LeagueEntry> own = ownEntries(scores, hubSettings());
     EXPECT_EQ(own, (std::vector<LeagueEntry>{{70, kHub, "Hub BBS", "Cy"},
                                              {40, kHub, "Hub BBS", "Ann?[2J"},
+                                             {20, kHub, "Hub BBS", "Di?2J"},
                                              {0, kHub, "Hub BBS", "Bo"}}));
 }
 

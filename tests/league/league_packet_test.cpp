@@ -71,6 +71,21 @@ TEST(LeaguePacket, ReadsBackWhatWasWritten) {
     EXPECT_EQ(r.packet.entries, p.entries);
 }
 
+TEST(LeaguePacket, AMembersC1ControlsArriveAsQuestionMarks) {
+    // An older door's member, or a hostile one: CSI and OSC in a name or a
+    // BBS name never reach this BBS's table, and so no other BBS either.
+    std::string text = resealed(serialisePacket(samplePacket()), "Ann Example",
+                                "Ann\x9b"
+                                "2J\x9d"
+                                "0;x");
+    text = resealed(text, "Tarn Hollow BBS\tAnn", "Tarn\x9bHollow BBS\tAnn");
+    PacketReading r = parsePacket(text);
+    ASSERT_TRUE(r.ok) << r.fault;
+    EXPECT_EQ(r.packet.entries[0].name, "Ann?2J?0;x");
+    EXPECT_EQ(r.packet.entries[0].bbs, "Tarn?Hollow BBS");
+    EXPECT_EQ(r.packet.entries[1].name, samplePacket().entries[1].name) << "PC letters stay";
+}
+
 TEST(LeaguePacket, EveryCutOffPrefixIsRefused) {
     std::string text = serialisePacket(samplePacket());
     for (std::size_t n = 0; n < text.size(); ++n)
