@@ -142,6 +142,14 @@ TEST(MemberAdmission, LetInAndRefusedAsTheListSays) {
          stranger,
          Refusal::None,
          "[2J" + std::string(32, 'x')},
+        {"C1 controls leave an alias too",
+         {"abc-secret",
+          "[ABC]Eve\x9b"
+          "2J\xc2\x9d",
+          ""},
+         stranger,
+         Refusal::None,
+         "Eve2J\xc2"},
     };
     for (const auto& c : cases) {
         const Admission a = admitCaller(list, c.handshake, c.peer);
