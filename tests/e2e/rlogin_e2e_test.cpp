@@ -79,7 +79,9 @@ std::string unitCommand(const Scratch& scratch) {
     line = line.substr(std::strlen("ExecStart="));
     line.replace(line.find("@ZORVANE_PROGRAM@"), std::strlen("@ZORVANE_PROGRAM@"), ZORVANE_BINARY);
     line.replace(line.find("/var/lib/zorvane/"), std::strlen("/var/lib/zorvane/"), scratch.dir);
-    return line + " --pause-scale 0 -E utf8";
+    // A fixed seed: an unseeded spin can win back exactly its stake, and a
+    // Quit with the credit unchanged shows no table to look for.
+    return line + " --pause-scale 0 -E utf8 --seed 3";
 }
 
 int listeningPort(DoorProcess& socat, const Scratch& scratch) {
