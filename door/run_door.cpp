@@ -235,7 +235,9 @@ int runDoor(const Options& given, int argc, char** argv) {
     CallerSetup caller;
     std::string error;
     if (!setUpCaller(options, loginName, caller, error)) {
-        std::fprintf(stderr, "zorvane: %s\n", error.c_str());
+        // The drop file's path and its fault are the sysop's to read; the
+        // caller hears only that the door cannot start.
+        refuseCaller(options.socketFd.value_or(STDOUT_FILENO), kCannotStart, error);
         return 2;
     }
     const CallerFds fds = callerFds(caller);

@@ -2,6 +2,7 @@
 // and which character set a BBS caller gets.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "tests/e2e/pty_harness.h"
 #include "tests/support/temp_folder.h"
@@ -72,6 +73,37 @@ TEST(SetupFaultsE2E, ASettingsFileThatCannotBeReadIsToldToo) {
     pty.hangUp();
     ASSERT_TRUE(pty.waitForExit().has_value());
     EXPECT_NE(readBytes(folder.file("ZORVANE.LOG")).find(fault), std::string::npos);
+}
+
+// A drop file the door cannot use: the caller is told the door cannot
+// start, the sysop (on stderr, where that is not the caller's screen) why;
+// the path never reaches the caller's screen.
+TEST(SetupFaultsE2E, ADropFileThatCannotBeUsedIsToldToTheCallerWithoutItsPath) {
+    for (bool stderrToFile : {false, true}) {
+        TempFolder folder;
+        const std::string drop = folder.file("nowhere/DOOR32.SYS");
+        PtyHarness pty;
+        std::vector<std::string> args = {"-m", folder.dir(), "-D", drop};
+        if (stderrToFile) {
+            args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" 2>" + folder.file("stderr.txt"),
+                                       ZORVANE_BINARY});
+            pty.startProgram("/bin/sh", args);
+        } else {
+            pty.start(args);
+        }
+        ASSERT_TRUE(pty.waitForText("Zorvane cannot start here; please tell the sysop."))
+            << pty.screenText();
+        const std::optional<int> status = pty.waitForExit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+        EXPECT_EQ(pty.output().find(drop), std::string::npos) << pty.output();
+        if (stderrToFile) {
+            EXPECT_NE(
+                readBytes(folder.file("stderr.txt")).find("zorvane: cannot read drop file " + drop),
+                std::string::npos)
+                << readBytes(folder.file("stderr.txt"));
+        }
+    }
 }
 
 // The banner's two dashes are CP437 0xC4; as UTF-8, U+2500.
