@@ -66,8 +66,17 @@ std::string flowStem(const FtnAddress& a) {
     return stem;
 }
 
+// Removes busy when it is older than binkd's stale age; true if it did.
+bool removeStaleBusy(const std::string& busy) {
+    struct stat st {};
+    if (::lstat(busy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (std::time(nullptr) - st.st_mtime <= kStaleBusySeconds) return false;
+    return ::unlink(busy.c_str()) == 0;
+}
+
 int queueForSending(const std::string& base, int defaultZone, const FtnAddress& destination,
-                    Flavour flavour, const std::string& file, std::string& error, int waitMs) {
+                    Flavour flavour, const std::string& file, std::string& error, std::string& note,
+                    int waitMs) {
     std::string folder = zoneOutbound(base, defaultZone, destination.zone);
     std::string stem = folder + "/" + flowStem(destination);
     int result = makeFolder(folder);
@@ -78,9 +87,18 @@ int queueForSending(const std::string& base, int defaultZone, const FtnAddress& 
     }
     std::string busy = stem + ".bsy";
     int fd = -1;
+    bool staleGone = false;
     for (int waited = 0;; waited += 100) {
         fd = openCreating(busy, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
-        if (fd >= 0 || errno != EEXIST || waited >= waitMs) break;
+        if (fd >= 0 || errno != EEXIST) break;
+        if (!staleGone && removeStaleBusy(busy)) {
+            staleGone = true;
+            note = "found an old " + busy +
+                   " (over 12 hours, as binkd's kill-old-bsy counts): "
+                   "removed";
+            continue;
+        }
+        if (waited >= waitMs) break;
         sleepMs(100);
     }
     if (fd < 0) {

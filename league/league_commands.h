@@ -3,6 +3,7 @@
 // into the secure inbound.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ struct LeagueRun {
     std::string dataDirectory;  // ends in '/'
     // One line per packet written or judged; the command's own log.
     std::function<void(std::string_view)> log;
+    // The clock, seconds since 1970 (0: none). A packet's sequence number is
+    // never below it, so a system that lost its ZORVANE.LEA or restored an
+    // old one numbers above all it sent before; and no packet is taken
+    // whose number its sender's clock cannot have reached yet.
+    std::time_t now = 0;
 };
 
 // Both: 0, or 1 with error saying why nothing (more) was done. What is

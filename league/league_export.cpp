@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -43,7 +44,8 @@ bool readOwnScores(const std::string& dataDirectory, ScoreTable& scores, std::st
 // under the score table's lock, which is not held while the mailer's busy
 // file is waited for. A number reserved but never sent is given back
 // (unsend); one that cannot be leaves a gap, which the receiver does not mind.
-bool preparePacket(const LeagueRun& run, LeaguePacket& packet, std::string& error) {
+bool preparePacket(const LeagueRun& run, LeaguePacket& packet, uint32_t& previous,
+                   std::string& error) {
     const LeagueSettings& s = run.settings;
     FileLock lock(scoreLockPath(run.dataDirectory));
     LeagueTable table;
@@ -52,11 +54,16 @@ bool preparePacket(const LeagueRun& run, LeaguePacket& packet, std::string& erro
         !openLeagueTable(run.dataDirectory, s, table, error) ||
         !readOwnScores(run.dataDirectory, scores, error))
         return false;
-    if (table.exported == std::numeric_limits<uint32_t>::max()) {
+    constexpr uint64_t kLast = std::numeric_limits<uint32_t>::max();
+    uint64_t clock = run.now > 0 && static_cast<uint64_t>(run.now) <= kLast ? run.now : 0;
+    uint64_t next = std::max<uint64_t>(uint64_t{table.exported} + 1, clock);
+    if (next > kLast) {
         error = "the sequence numbers are used up";
         return false;
     }
-    packet = packetToSend(table, scores, s, ++table.exported);
+    previous = table.exported;
+    table.exported = static_cast<uint32_t>(next);
+    packet = packetToSend(table, scores, s, table.exported);
     std::string path = leagueTablePath(run.dataDirectory);
     if (int result = saveLeagueTable(path, table); result != 0) {
         error = "cannot rewrite " + path + ": " + std::strerror(result);
@@ -67,7 +74,7 @@ bool preparePacket(const LeagueRun& run, LeaguePacket& packet, std::string& erro
 
 // An export that queued nothing: the number it reserved goes back, unless
 // another export has taken a later one meanwhile.
-void unsend(const LeagueRun& run, uint32_t sequence) {
+void unsend(const LeagueRun& run, uint32_t sequence, uint32_t previous) {
     FileLock lock(scoreLockPath(run.dataDirectory));
     LeagueTable table;
     std::string error;
@@ -75,7 +82,7 @@ void unsend(const LeagueRun& run, uint32_t sequence) {
         !openLeagueTable(run.dataDirectory, run.settings, table, error) ||
         table.exported != sequence)
         return;
-    --table.exported;
+    table.exported = previous;
     saveLeagueTable(leagueTablePath(run.dataDirectory), table);
 }
 
@@ -100,7 +107,11 @@ bool sendTo(const LeagueRun& run, const LeaguePacket& packet, const std::string&
         return false;
     }
     Flavour flavour = s.hub ? Flavour::Hold : Flavour::Normal;
-    if (queueForSending(s.outbound, s.outboundZone, destination, flavour, file, error) != 0) {
+    std::string note;
+    int queued =
+        queueForSending(s.outbound, s.outboundZone, destination, flavour, file, error, note);
+    if (!note.empty()) run.log(note);
+    if (queued != 0) {
         ::unlink(file.c_str());
         return false;
     }
@@ -115,7 +126,8 @@ bool sendTo(const LeagueRun& run, const LeaguePacket& packet, const std::string&
 
 int exportLeague(const LeagueRun& run, std::string& error) {
     LeaguePacket packet;
-    if (!preparePacket(run, packet, error)) return 1;
+    uint32_t previous = 0;
+    if (!preparePacket(run, packet, previous, error)) return 1;
     std::string text = serialisePacket(packet);
     const LeagueSettings& s = run.settings;
     std::vector<FtnAddress> destinations = s.hub ? s.members : std::vector{s.hubAddress};
@@ -133,7 +145,7 @@ int exportLeague(const LeagueRun& run, std::string& error) {
     for (std::size_t i = 0; i + 1 < failures.size(); ++i) run.log(failures[i]);
     error = failures.back();
     if (failures.size() == destinations.size()) {
-        unsend(run, packet.sequence);
+        unsend(run, packet.sequence, previous);
         error += "; sequence " + std::to_string(packet.sequence) + " is not used";
     }
     return 1;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +40,13 @@ struct Inbox {
     std::unique_ptr<BadFolder> bad;
     std::size_t waiting = 0;  // packets past the limit
 };
+
+uint32_t newestSequence(std::time_t now) {
+    constexpr uint64_t kLast = std::numeric_limits<uint32_t>::max();
+    if (now <= 0) return kLast;
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(kLast, static_cast<uint64_t>(now) + kClockLeadSeconds));
+}
 
 std::vector<Inbox> inboxes(const LeagueSettings& s) {
     std::vector<Inbox> boxes;
@@ -201,7 +209,7 @@ int importLeague(const LeagueRun& run, std::string& error) {
         arrivals.push_back(
             {f.name, readPacketFile(f.inbox->folder + "/" + f.name), f.inbox->owner});
     LeagueTable before = table;
-    std::vector<Judgement> judgements = takePackets(table, s, arrivals);
+    std::vector<Judgement> judgements = takePackets(table, s, arrivals, newestSequence(run.now));
     // bad/ is made where a packet has to go there, and checked first.
     auto needBad = [](Inbox& inbox) {
         if (!inbox.bad) inbox.bad = std::make_unique<BadFolder>(inbox.folder);

@@ -93,7 +93,7 @@ LeaguePacket packetToSend(LeagueTable& table, const ScoreTable& own, const Leagu
 }
 
 std::vector<Judgement> takePackets(LeagueTable& table, const LeagueSettings& settings,
-                                   const std::vector<Arrival>& arrivals) {
+                                   const std::vector<Arrival>& arrivals, uint32_t newest) {
     std::vector<Judgement> judgements;
     std::vector<PacketReading> readings;
     for (const Arrival& arrival : arrivals) {
@@ -111,6 +111,12 @@ std::vector<Judgement> takePackets(LeagueTable& table, const LeagueSettings& set
     for (std::size_t i : order) {
         Judgement& j = judgements[i];
         if (!j.reason.empty()) continue;
+        if (j.sequence > newest) {
+            j.reason = "sequence " + std::to_string(j.sequence) + " of " +
+                       formatFtnAddress(j.origin) + " is past any its sender can have reached (" +
+                       std::to_string(newest) + " by this system's clock)";
+            continue;
+        }
         auto last = table.accepted.find(j.origin);
         if (last != table.accepted.end() && j.sequence <= last->second) {
             j.reason = "sequence " + std::to_string(j.sequence) + " of " +

@@ -3,6 +3,7 @@
 // and ranks them all; a member takes the hub's latest table as the league's.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,9 +51,16 @@ struct Judgement {
 // good ones into the table, each origin's oldest first, so packets that
 // queued up while a system did not poll count whatever order they come in.
 // A sequence number already taken from that origin (a copy, a replay, or
-// a packet older than one already taken) changes nothing. One judgement
-// per arrival, in the arrivals' order.
+// a packet older than one already taken) changes nothing, and neither does
+// one above newest, which no honest sender can have reached yet (it would
+// shut the real sender out). One judgement per arrival, in the arrivals'
+// order.
 std::vector<Judgement> takePackets(LeagueTable& table, const LeagueSettings& settings,
-                                   const std::vector<Arrival>& arrivals);
+                                   const std::vector<Arrival>& arrivals,
+                                   uint32_t newest = std::numeric_limits<uint32_t>::max());
+
+// How far ahead of this system's clock a sender's clock may run: newest is
+// the clock plus this.
+inline constexpr uint32_t kClockLeadSeconds = 24 * 60 * 60;
 
 }  // namespace zorvane

@@ -111,6 +111,14 @@ bool parseLeagueSettings(const SettingLookup& value, LeagueSettings& settings, s
     if (!absoluteFolder(value, "Outbound", s.outbound, error) ||
         !absoluteFolder(value, "SecureInbound", s.secureInbound, error))
         return false;
+    // One secure inbound does not say which member's session brought a
+    // file: a hub takes a member's packets only from that member's inbox.
+    if (s.hub && !value("MemberInboxes")) {
+        error =
+            "MemberInboxes must be set on the hub: each member's packets are taken from its "
+            "own inbox only";
+        return false;
+    }
     if (value("MemberInboxes")) {
         if (!s.hub) {
             error = "MemberInboxes is for the hub";

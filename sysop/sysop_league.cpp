@@ -3,6 +3,7 @@
 // their work goes to the activity log and to standard output.
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "files/activity_log.h"
@@ -54,6 +55,7 @@ SysopResult runLeague(const Options& options, int (*work)(const LeagueRun&, std:
         return result;
     }
     run.dataDirectory = options.dataDirectory();
+    run.now = std::time(nullptr);
     ActivityLog log(options.logPath(), kNoNode);
     const std::string product = kLogPrefix;
     run.log = [&](std::string_view line) {

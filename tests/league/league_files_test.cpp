@@ -158,14 +158,16 @@ TEST(LeagueExport, FlowFilesFollowTheOutboundLayout) {
     TempFolder folder;
     std::string base = folder.file("outb");
     fs::create_directory(base);
-    std::string error;
-    ASSERT_EQ(queueForSending(base, 21, {2, 5020, 999, 1}, Flavour::Normal, "/p/x.zlp", error), 0)
+    std::string error, note;
+    ASSERT_EQ(
+        queueForSending(base, 21, {2, 5020, 999, 1}, Flavour::Normal, "/p/x.zlp", error, note), 0)
         << error;
     EXPECT_EQ(readBytes(base + ".002/139c03e7.pnt/00000001.flo"), "^/p/x.zlp\n");
 
     // While the mailer holds the node's busy file, nothing is added.
     writeBytes(base + "/00010064.bsy", "4242\n");
-    EXPECT_EQ(queueForSending(base, 21, kHub, Flavour::Normal, "/p/y.zlp", error, 300), EEXIST);
+    EXPECT_EQ(queueForSending(base, 21, kHub, Flavour::Normal, "/p/y.zlp", error, note, 300),
+              EEXIST);
     EXPECT_NE(error.find("the mailer is in a session with 21:1/100"), std::string::npos) << error;
     EXPECT_FALSE(exists(base + "/00010064.flo"));
     EXPECT_EQ(readBytes(base + "/00010064.bsy"), "4242\n");

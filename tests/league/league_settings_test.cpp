@@ -24,7 +24,8 @@ const std::string kMember =
 
 const std::string kHub =
     "League=Fruit League\nAddress=21:1/100\nBbsName=Hub\nRole=hub\n"
-    "Members=21:1/101, 21:1/102 2:5020/999.1\nOutbound=/o\nOutboundZone=2\nSecureInbound=/i\n";
+    "Members=21:1/101, 21:1/102 2:5020/999.1\nOutbound=/o\nOutboundZone=2\nSecureInbound=/i\n"
+    "MemberInboxes=/var/spool/ftn/members/\n";
 
 bool parse(const std::string& text, LeagueSettings& s, std::string& error) {
     return parseLeagueSettings([&](const char* key) { return findIniValue(text, key); }, s, error);
@@ -54,8 +55,6 @@ TEST(LeagueSettings, AMemberAndAHub) {
     EXPECT_EQ(s.members,
               (std::vector<FtnAddress>{{21, 1, 101, 0}, {21, 1, 102, 0}, {2, 5020, 999, 1}}));
     EXPECT_EQ(s.outboundZone, 2);
-    EXPECT_EQ(s.memberInboxes, "");
-    ASSERT_TRUE(parse(kHub + "MemberInboxes = /var/spool/ftn/members/\n", s, error)) << error;
     EXPECT_EQ(s.memberInboxes, "/var/spool/ftn/members");
     EXPECT_TRUE(s.sendsToUs({2, 5020, 999, 1}));
     EXPECT_FALSE(s.sendsToUs({21, 1, 100, 0}));
@@ -86,7 +85,11 @@ TEST(LeagueSettings, EachWrongSettingIsNamed) {
          "Members: \"bbs.example\""},
         {with(kHub, "OutboundZone=2", "OutboundZone=0x15"), "OutboundZone must"},
         {kMember + "MemberInboxes = /var/spool/ftn/members\n", "MemberInboxes is for the hub"},
-        {kHub + "MemberInboxes = members\n", "MemberInboxes must"},
+        {with(kHub, "MemberInboxes=/var/spool/ftn/members/", "MemberInboxes=members"),
+         "MemberInboxes must"},
+        // One secure inbound does not say whose session brought a packet.
+        {with(kHub, "MemberInboxes=/var/spool/ftn/members/", ""),
+         "MemberInboxes must be set on the hub"},
     };
     for (const Case& c : cases) {
         LeagueSettings s;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "files/file_names.h"
+#include "league/league_packet.h"
 #include "league/league_table.h"
 #include "sysop/sysop_commands.h"
 #include "tests/support/temp_folder.h"
@@ -59,9 +61,16 @@ TEST(SysopLeague, ARunLogsEachPacketLine) {
     std::string log = readBytes(folder.file("ZORVANE.LOG"));
     EXPECT_NE(log.find(" node 0  Zorvane 1.1 : league packet x.zlp refused"), std::string::npos)
         << log;
+    // Numbered by the clock: a table lost or restored numbers on above it.
+    const auto before = static_cast<uint32_t>(std::time(nullptr));
     r = exportLeagueCommand(o);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "league packet zv21-1-101-0-1.zlp (0 own scores) queued for 21:1/100\n");
+    LeagueTable t;
+    ASSERT_EQ(loadLeagueTable(leagueTablePath(folder.dir()), t), 0);
+    EXPECT_GE(t.exported, before);
+    EXPECT_LE(t.exported, static_cast<uint32_t>(std::time(nullptr)));
+    EXPECT_EQ(r.out, "league packet " + packetFileName({21, 1, 101, 0}, t.exported) +
+                         " (0 own scores) queued for 21:1/100\n");
 }
 
 // An outbound it cannot write into (here: a file where the folder should
@@ -83,7 +92,7 @@ TEST(SysopLeague, AFailedExportUsesNoSequenceAndIsLoggedOnce) {
         << r.err;
     std::string log = readBytes(folder.file("ZORVANE.LOG"));
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find("sequence 1 is not used"), std::string::npos) << log;
+    EXPECT_NE(log.find(" is not used"), std::string::npos) << log;
     LeagueTable t;
     if (loadLeagueTable(leagueTablePath(folder.dir()), t) == 0) {
         EXPECT_EQ(t.exported, 0u);
