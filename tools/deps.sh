@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(g++ cmake make libcrypt-dev)
 if [[ ${1:-} == --test ]]; then
   packages+=(pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev
-             socat python3 clang-format binkd python3-pyte tmux xterm xvfb xfonts-base
+             socat python3 clang-format binkd adduser python3-pyte tmux xterm xvfb xfonts-base
              rsh-redone-client)
 fi
 missing=()

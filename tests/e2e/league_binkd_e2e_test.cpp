@@ -2,94 +2,24 @@
 // its own binkd on a loopback port, sessions protected by passwords: the
 // scores of scripted visits on both members travel to the hub, the merged
 // table comes back, and each member's High Scores shows it after Enter.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files/file_names.h"
 #include "league/league_table.h"
-#include "tests/e2e/pty_harness.h"
+#include "tests/e2e/league_e2e_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace zorvane::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string findBinkd() {
-    for (const char* path : {"/usr/sbin/binkd", "/usr/bin/binkd", "/usr/local/sbin/binkd"})
-        if (::access(path, X_OK) == 0) return path;
-    return "";
-}
-
-// A loopback port nobody listens on now.
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool listening(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
-pid_t spawn(const std::vector<std::string>& args, const std::string& output) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        int in = ::open("/dev/null", O_RDONLY);
-        ::dup2(in, 0);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-// Runs a program to its end, at most 30 s: its exit status, or -1.
-int runToEnd(const std::vector<std::string>& args, const std::string& output) {
-    pid_t pid = spawn(args, output);
-    for (int waited = 0; waited < 3000; ++waited) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
-}
 
 struct System {
     std::string name, address, bbs, root;
@@ -142,49 +72,6 @@ std::string leagueIni(const System& s, const std::string& role) {
            (role == "hub" ? "MemberInboxes = " + s.root + "/members\n" : "");
 }
 
-const char* const kGameSettings =
-    "StartCredit = 100\r\nMinimumCredit = 10\r\nMaximumCredit = 50\r\n"
-    "MaximumToWin = 5000\r\nResetMachine = No\r\nAliasMode = No\r\n";
-
-// One caller's visit: insert, play, quit; the score goes into the local
-// table as always.
-void playAndQuit(const System& s, const std::string& caller, int seed) {
-    PtyHarness pty;
-    pty.start({"--module-dir", s.dir("module"), "--data-dir", s.dir("data"), "--seed",
-               std::to_string(seed), "--pause-scale", "0", "-E", "utf8", "--user", caller,
-               "--idle-timeout", "0"});
-    ASSERT_TRUE(pty.waitForText("Press [ENTER] to continue")) << pty.screenText();
-    pty.send("\r");
-    ASSERT_TRUE(pty.waitForText("Coin Left :")) << pty.screenText();
-    pty.send("i");
-    ASSERT_TRUE(pty.waitForText("Inserted :    10")) << pty.screenText();
-    pty.send("p");
-    ASSERT_TRUE(pty.waitForText("Inserted :     0")) << pty.screenText();
-    pty.send("q");
-    ASSERT_TRUE(pty.waitForText(caller)) << pty.screenText();
-    pty.send("\r");
-    ASSERT_TRUE(pty.waitForExit());
-}
-
-// High Scores on a member: its own table, then after Enter the league's.
-std::string leagueScreenOf(const System& s) {
-    PtyHarness pty;
-    pty.start({"--module-dir", s.dir("module"), "--data-dir", s.dir("data"), "--pause-scale", "0",
-               "-E", "utf8", "--user", "Looker", "--idle-timeout", "0"});
-    pty.waitForText("Press [ENTER] to continue");
-    pty.send("\r");
-    pty.waitForText("Coin Left :");
-    pty.send("s");
-    pty.waitForText("Score");
-    pty.send("\r");
-    pty.waitForText("Fruit League");
-    pty.settle(std::chrono::milliseconds(300));
-    std::string screen = pty.screenText();
-    pty.send("\r\x1b");
-    pty.waitForExit();
-    return screen;
-}
-
 TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
     const std::string binkd = findBinkd();
     if (binkd.empty()) GTEST_SKIP() << "binkd is not installed (Debian's binkd; tools/deps.sh)";
@@ -217,7 +104,7 @@ TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
     writeFile(ann.root + "/binkd.conf", binkdConf(ann, {&hub}));
     writeFile(bo.root + "/binkd.conf", binkdConf(bo, {&hub}));
     for (System* s : all) {
-        writeFile(s->dir("module") + "ZORVANE.INI", kGameSettings);
+        writeFile(s->dir("module") + "ZORVANE.INI", kLeagueGameSettings);
         writeFile(s->dir("module") + "LEAGUE.INI", leagueIni(*s, s->name));
         s->server = spawn({binkd, "-s", s->root + "/binkd.conf"}, s->root + "/server.txt");
     }
@@ -227,8 +114,8 @@ TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
         ASSERT_TRUE(listening(s->port)) << s->name << "'s binkd does not listen";
     }
 
-    playAndQuit(ann, "Ann Example", 7);
-    playAndQuit(bo, "Bo Example", 11);
+    playAndQuit(ann.dir("module"), ann.dir("data"), "Ann Example", 7);
+    playAndQuit(bo.dir("module"), bo.dir("data"), "Bo Example", 11);
 
     // A member's event: send its scores, poll the hub (one binkd session
     // both ways), take what came. The hub's: take, then send the table.
@@ -284,7 +171,7 @@ TEST(LeagueOverBinkd, TwoMembersScoresMeetAtTheHubAndComeBack) {
     EXPECT_EQ(ann.league().best, atHub.best);
     EXPECT_EQ(bo.league().best, atHub.best);
     for (const System* member : {&ann, &bo}) {
-        std::string screen = leagueScreenOf(*member);
+        std::string screen = leagueScreenOf(member->dir("module"), member->dir("data"));
         EXPECT_NE(screen.find("Ann Example"), std::string::npos) << screen;
         EXPECT_NE(screen.find("Ann's BBS"), std::string::npos) << screen;
         EXPECT_NE(screen.find("Bo Example"), std::string::npos) << screen;

@@ -16,7 +16,7 @@
 #include "league/league_merge.h"
 #include "league/league_packet.h"
 #include "league/league_table.h"
-#include "tests/files/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorvane {
 namespace {
