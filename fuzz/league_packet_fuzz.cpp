@@ -3,8 +3,12 @@
 // writing reads back as, and a merge of what they say keeps the table
 // within its ten places and writable.
 //
-// Not built by default; see CMakeLists.txt here. Run:
-//   BUILD-fuzz/league_packet_fuzz -max_len=5000 -max_total_time=60
+// Not built by default; see CMakeLists.txt here. Run, with the seed corpus
+// of real packets and tables that fuzz/league_corpus.sh made (new finds go
+// into the first, scratch folder):
+//   mkdir -p /tmp/league-finds
+//   BUILD-fuzz/league_packet_fuzz -max_len=5000 -max_total_time=600 \
+//       /tmp/league-finds fuzz/corpus/league_packet_fuzz
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -43,7 +47,9 @@ void check(std::string_view bytes) {
         LeagueTable merged;
         merged.league = "Fruit League";
         std::string text(bytes);
-        takePackets(merged, settings, {{"a.zlp", text}, {"b.zlp", text}});
+        // A clock past every seed's sequence number, so both sides of the
+        // bound are reached.
+        takePackets(merged, settings, {{"a.zlp", text}, {"b.zlp", text}}, 2'000'000'000u);
         if (merged.best.size() > kLeaguePlaces) std::abort();
         LeagueTable again;
         if (!parseLeagueTable(serialiseLeagueTable(merged), again) || !(again == merged))
