@@ -4,6 +4,7 @@
 // cleared, and no door can start on the node meanwhile.
 #include <errno.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -37,7 +38,20 @@ SysopResult clearNodeSlot(const Options& options) {
     const std::string& value = options.sysopValue;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), node);
     if (ec != std::errc() || end != value.data() + value.size() || node < 1 || node > 32767)
-        return refused("--clear-node wants a node from 1 to 32767, not '" + shownText(value) + "'");
+        return {2, "",
+                "zorvane: --clear-node wants a node from 1 to 32767, not '" + shownText(value) +
+                    "'; nothing is changed\n"};
+
+    // A node past the slots VOROVU.ON holds has nothing to clear: asking must
+    // not leave a lock file for every number a sysop types.
+    const std::string path = nodeActivityPath(options.moduleDir);
+    const auto offset = static_cast<int64_t>(node - 1) * kSlotSize;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return {0, "node " + std::to_string(node) + "'s slot is empty already.\n", ""};
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < offset + kSlotSize)
+        return refused("node " + std::to_string(node) + " has no slot in " + path + " (it holds " +
+                       std::to_string(st.st_size / kSlotSize) + ")");
 
     const std::string lockPath = nodeLockPath(options.moduleDir, node);
     const int lock = openLockFile(lockPath);
@@ -54,8 +68,6 @@ SysopResult clearNodeSlot(const Options& options) {
         return refused("cannot lock " + lockPath + " (" + std::strerror(error) + ")");
     }
 
-    const std::string path = nodeActivityPath(options.moduleDir);
-    const auto offset = static_cast<int64_t>(node - 1) * kSlotSize;
     std::vector<uint8_t> bytes;
     int error = readWholeFile(path, bytes, static_cast<std::size_t>(offset) + kSlotSize);
     SysopResult out;

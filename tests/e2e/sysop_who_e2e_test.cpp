@@ -64,8 +64,9 @@ TEST(SysopWhoE2E, AKilledDoorsSlotIsStaleAndAPlayingOneIsNot) {
         {"1", 1, "node 1 is in play"},
         {"3", 0, "node 3's slot in "},
         {"3", 0, "node 3's slot is empty already."},
-        {"0", 1, "from 1 to 32767"},
-        {"3x", 1, "from 1 to 32767"},
+        {"0", 2, "from 1 to 32767"},
+        {"3x", 2, "from 1 to 32767"},
+        {"5", 1, "node 5 has no slot in "},
     };
     for (const auto& c : clears) {
         options.sysopValue = c.node;
@@ -80,6 +81,8 @@ TEST(SysopWhoE2E, AKilledDoorsSlotIsStaleAndAPlayingOneIsNot) {
               std::string::npos);
     EXPECT_FALSE(zorvane::testing::exists(folder.file("ZORVANE.N2.LCK")))
         << "looking at the nodes makes no lock file";
+    EXPECT_FALSE(zorvane::testing::exists(folder.file("ZORVANE.N5.LCK")))
+        << "a node without a slot gets no lock file";
 }
 
 TEST(SysopWho, NoFileIsNoOneAndAPlantedSlotIsShownSafely) {
