@@ -66,6 +66,8 @@ const char* usageText() {
            "      --league-export    queue this system's league packet for the mailer\n"
            "      --league-import    take the league packets from the secure inbound\n"
            "      --league           print the league table, ZORVANE.LEA (--json: as JSON)\n"
+           "      --bulletins DIR    write the score bulletins (ANSI, text, HTML, JSON)\n"
+           "                         into DIR now; BULLETIN.INI keeps them fresh\n"
            "      --check            read the setup as a visit would (with -D: the\n"
            "                         drop file too) and say what is found; exit 0\n"
            "                         when a visit would start and keep what it\n"

@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "bulletin/bulletin_writer.h"
 #include "files/activity_log.h"
 #include "files/node_activity.h"
 #include "game/module.h"
@@ -205,15 +207,17 @@ std::optional<std::string> playGame(DoorHost& host, bool play, int argc, char** 
 
 // The end of every visit, however it ended: the last of the screen and the
 // terminal's own colours, the terminal as the BBS left it, and what was
-// learnt of the caller's terminal in the log. Then the exit status: 1 after
-// an error; after a signal the door dies of it, as the BBS expects.
+// learnt of the caller's terminal in the log; then what is left to do
+// once the caller has gone (afterCaller). Then the exit status: 1 after an
+// error; after a signal the door dies of it, as the BBS expects.
 int closeVisit(DoorHost& host, TerminalMode& terminal, const TerminalQuestions& asked,
                CallerTerminal& callerTerminal, ActivityLog& log, int callerOut,
-               const std::optional<std::string>& fault) {
+               const std::optional<std::string>& fault, const std::function<void()>& afterCaller) {
     host.finish();
     terminal.restore();
     completeTerminal(host, asked, callerTerminal);
     log.write(std::string(kLogPrefix) + terminalLogText(callerTerminal));
+    afterCaller();
     if (fault) {
         log.write(std::string(kLogPrefix) + *fault);
         tellSysop(callerOut, *fault);
@@ -263,6 +267,15 @@ int runDoor(const Options& given, int argc, char** argv) {
     DoorHost host(line.connection(), clock, settings);
     host.logSink = [&log](std::string_view text) { log.write(text); };
     host.signalPending = [] { return pendingSignal(); };
+    // The bulletins are written once the caller has gone, so a slow
+    // bulletin directory costs the visit nothing.
+    bool tableChanged = false;
+    host.onTableChanged = [&tableChanged] { tableChanged = true; };
+    const auto refreshAfterChange = [&] {
+        if (tableChanged)
+            refreshBulletins(settings.moduleDir, settings.dataDir,
+                             [&log](std::string_view text) { log.write(text); });
+    };
 
     const TerminalQuestions asked = terminalQuestions(options, encoding, fds, line, member);
     CallerTerminal callerTerminal;
@@ -270,7 +283,8 @@ int runDoor(const Options& given, int argc, char** argv) {
     callerTerminal.encodingFrom = asked.encodingFrom;
     const bool play = setUpTerminal(host, asked, settings.ansi, callerTerminal);
     const std::optional<std::string> fault = playGame(host, play, argc, argv);
-    return closeVisit(host, terminal, asked, callerTerminal, log, fds.out, fault);
+    return closeVisit(host, terminal, asked, callerTerminal, log, fds.out, fault,
+                      refreshAfterChange);
 }
 
 }  // namespace zorvane::door

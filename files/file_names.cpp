@@ -39,6 +39,10 @@ std::string refusalLockPath(std::string_view moduleDirectory) {
     return in(moduleDirectory, "ZORVANE.REF.LCK");
 }
 
+std::string bulletinSettingsPath(std::string_view moduleDirectory) {
+    return in(moduleDirectory, "BULLETIN.INI");
+}
+
 std::string scoreFilePath(std::string_view dataDirectory) {
     return in(dataDirectory, "ZORVANE.SCO");
 }

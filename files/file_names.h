@@ -20,6 +20,8 @@ std::string leagueSettingsPath(std::string_view moduleDirectory);
 std::string memberListPath(std::string_view moduleDirectory);
 std::string refusalRecordPath(std::string_view moduleDirectory);
 std::string refusalLockPath(std::string_view moduleDirectory);
+// Where the score bulletins go, when the sysop wants them.
+std::string bulletinSettingsPath(std::string_view moduleDirectory);
 
 // In the data directory: the high-score table, the lock that every reader
 // and writer of the directory's tables holds, the league table, and the

@@ -11,6 +11,7 @@
 #include "files/bbs_score_table.h"
 #include "files/score_screen.h"
 #include "files/score_table.h"
+#include "files/table_watch.h"
 #include "host/atomic_replace.h"
 #include "host/file_lock.h"
 #include "host/safe_open.h"
@@ -96,7 +97,10 @@ void recordScore(Host& host, const MachineConfig& config, int16_t score) {
         if (writing) bbsRenamed = recordBbsScore(host, name, score);
     }
     // The rename made durable once the next node has the lock.
-    if (renamed || bbsRenamed) syncDirectoryOf(path);
+    if (renamed || bbsRenamed) {
+        syncDirectoryOf(path);
+        tellTableChanged(host);
+    }
     // A score that could not be kept is not shown as kept: the caller sees
     // the table as it stands, and the log has said why.
     if (kept)

@@ -18,6 +18,7 @@ const SysopCommand kSysopCommands[] = {
     {"league", false, showLeagueTable},
     {"check", false, checkSetup},
     {"member-secret", false, makeMemberSecret},
+    {"bulletins", true, writeBulletinsCommand},
 };
 
 }  // namespace

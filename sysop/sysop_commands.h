@@ -45,5 +45,11 @@ SysopResult importLeagueCommand(const Options& options);
 SysopResult showLeagueTable(const Options& options);
 SysopResult checkSetup(const Options& options);
 SysopResult makeMemberSecret(const Options& options);
+SysopResult writeBulletinsCommand(const Options& options);
+
+// After a command changed a table: the bulletins written again where
+// BULLETIN.INI says; a fault is one log line and a note in result.err, the
+// command's status stays.
+void refreshBulletinsAfterChange(const Options& options, SysopResult& result);
 
 }  // namespace zorvane::door

@@ -77,7 +77,17 @@ SysopResult exportLeagueCommand(const Options& options) {
 }
 
 SysopResult importLeagueCommand(const Options& options) {
-    return runLeague(options, importLeague);
+    // The bulletins follow the league's table only when an import changed
+    // it: a run that took nothing leaves them, and their dates, alone.
+    const std::string path = leagueTablePath(options.dataDirectory());
+    LeagueTable before, after;
+    const int beforeError = loadLeagueTable(path, before);
+    SysopResult result = runLeague(options, importLeague);
+    const int afterError = loadLeagueTable(path, after);
+    if (afterError == 0 &&
+        (beforeError != 0 || before.best != after.best || before.league != after.league))
+        refreshBulletinsAfterChange(options, result);
+    return result;
 }
 
 }  // namespace zorvane::door

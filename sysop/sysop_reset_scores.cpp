@@ -34,9 +34,8 @@ void logReset(const Options& options, const std::string& what) {
     log.write(std::string(kLogPrefix) + what + " (--reset-scores by " + who + ")");
 }
 
-}  // namespace
-
-SysopResult resetScoreTable(const Options& options) {
+// The reset itself, under the table's lock.
+SysopResult resetLocked(const Options& options) {
     const std::string dir = options.dataDirectory();
     const std::string path = scoreFilePath(dir);
     const std::string backup = scoreBackupPath(dir);
@@ -67,6 +66,15 @@ SysopResult resetScoreTable(const Options& options) {
     if (hadTable) done += "; the old one is " + backup;
     logReset(options, done);
     result.out = "The " + done + ".\n";
+    return result;
+}
+
+}  // namespace
+
+SysopResult resetScoreTable(const Options& options) {
+    SysopResult result = resetLocked(options);
+    // With the lock let go: the bulletins take it for themselves.
+    if (result.status == 0) refreshBulletinsAfterChange(options, result);
     return result;
 }
 

@@ -13,7 +13,7 @@ import re
 import sys
 
 # Lowest first: the host interface, then what builds on it, up to the program.
-LAYERS = ["host", "terminal", "files", "league", "game", "line", "visit", "setup", "sysop", "door"]
+LAYERS = ["host", "terminal", "files", "league", "game", "line", "visit", "bulletin", "setup", "sysop", "door"]
 # Folders above every layer, which the program never includes.
 FREE = ["tests", "bench", "fuzz"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "files/ini_reader.h"
+#include "files/table_watch.h"
 #include "host/host.h"
 #include "host/keys.h"
 #include "line/caller_terminal.h"
@@ -53,7 +54,7 @@ struct DoorSettings {
 // output (DoorOutput), and watches the line for a hang-up (WatchedLine).
 // wait() is the one place the door waits; it ends the visit on a signal, a
 // hang-up or a limit, with the texts of visit_end.
-class DoorHost : public Host, private DosMachine {
+class DoorHost : public Host, public TableWatch, private DosMachine {
   public:
     DoorHost(Connection& connection, Clock& clock, const DoorSettings& settings);
 
@@ -64,6 +65,9 @@ class DoorHost : public Host, private DosMachine {
     // A new size of the caller's window since the last call (a SIGWINCH, a
     // NAWS report), or none; main wires the line's.
     std::function<std::optional<TerminalSize>()> windowReport = [] { return std::nullopt; };
+    // Called when the visit has rewritten the high-score table; main wires
+    // the bulletins' refresh.
+    std::function<void()> onTableChanged;
 
     // Asks the caller's terminal (see TerminalProbe). With askCharset, waits
     // in the one wait until the character set is answered, the limit
@@ -117,6 +121,11 @@ class DoorHost : public Host, private DosMachine {
     const char* moduleDirectory() const override { return moduleDir_.c_str(); }
     std::string_view memberBbsTag() const override { return bbsTag_; }
     std::string_view memberBbsName() const override { return bbsName_; }
+
+    // --- TableWatch -------------------------------------------------------
+    void tableChanged() override {
+        if (onTableChanged) onTableChanged();
+    }
 
   protected:
     void hostWrite(std::string_view text) override { output_.write(text); }
