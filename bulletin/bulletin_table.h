@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/bbs_score_table.h"
 #include "files/score_table.h"
 #include "host/host.h"
 #include "league/league_table.h"
@@ -37,5 +38,8 @@ struct BulletinTable {
 BulletinTable scoreBulletin(const ScoreTable& table);
 // The league's: "zorvane-league", drawn by the league screen.
 BulletinTable leagueBulletin(const LeagueTable& table);
+// A door server's member BBS's: "zorvane-bbs-<tag>" (the tag in lower
+// case), drawn by the BBS's own page.
+BulletinTable bbsBulletin(const BbsTable& table);
 
 }  // namespace zorvane::door

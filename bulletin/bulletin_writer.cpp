@@ -67,6 +67,20 @@ bool readLeague(const std::string& moduleDir, const std::string& dataDir, League
     return true;
 }
 
+bool readBbsTables(const std::string& dataDir, BbsTables& tables, std::string& fault) {
+    const std::string path = bbsTablesPath(dataDir);
+    const int error = loadBbsTables(path, tables);
+    if (error == ENOENT) return true;  // no door server, or no score yet
+    if (error != 0) {
+        addFault(fault,
+                 "cannot read " + path + " (" +
+                     (error == EBADMSG ? "not a table of BBS scores" : sharedFileError(error)) +
+                     ")");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<BulletinFile> bulletinFiles(const BulletinTable& table, std::string_view date) {
@@ -81,6 +95,9 @@ std::vector<BulletinTable> bulletinTables(const std::string& moduleDir, const st
     std::vector<BulletinTable> tables;
     ScoreTable scores;
     if (readScoreTable(dataDir, scores, fault)) tables.push_back(scoreBulletin(scores));
+    BbsTables bbses;
+    if (readBbsTables(dataDir, bbses, fault))
+        for (const BbsTable& table : bbses.tables) tables.push_back(bbsBulletin(table));
     struct stat st {};
     if (::stat(leagueSettingsPath(moduleDir).c_str(), &st) == 0) {
         LeagueTable league;

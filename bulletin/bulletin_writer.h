@@ -19,10 +19,10 @@ struct BulletinFile {
 };
 std::vector<BulletinFile> bulletinFiles(const BulletinTable& table, std::string_view date);
 
-// The tables to show: the high-score table, and the league's where
-// LEAGUE.INI sets a league up. A table that cannot be read is left out,
-// and fault says why. (Tables kept elsewhere, such as a door server's one
-// per BBS, join this list.)
+// The tables to show: the high-score table, a door server's table of each
+// member BBS where there are any, and the league's where LEAGUE.INI sets a
+// league up. A table that cannot be read is left out, and fault says why.
+// A new kind of table joins this list.
 std::vector<BulletinTable> bulletinTables(const std::string& moduleDir, const std::string& dataDir,
                                           std::string& fault);
 

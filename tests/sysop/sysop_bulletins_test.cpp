@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "files/bbs_score_table.h"
 #include "sysop/sysop_commands.h"
 #include "tests/bulletin/bulletin_fixture.h"
 
@@ -35,12 +36,24 @@ TEST(SysopBulletins, WritesEveryTablesFilesIntoTheDirectoryGiven) {
                   std::string::npos)
             << ext;
 
-    // With a league set up, its table too, empty until an import has run.
+    // With a league set up, its table too, empty until an import has run;
+    // with a door server's tables, one bulletin for each member BBS.
     writeBytes(folder.file("LEAGUE.INI"), "League = Fruit League\n");
+    BbsTables bbses;
+    bbses.tables = {{"ABC", "Anna's <Board>", {{"Anna Berg", 120}, {"@X4Fred", 90}}},
+                    {"TH2", "Tarn Hollow 2", {{"Tom", 5}}}};
+    writeBytes(bbsTablesPath(folder.dir()), serialiseBbsTables(bbses));
     r = writeBulletinsCommand(o);
-    EXPECT_EQ(r.out, "8 bulletin files written in " + folder.file("web/") + "\n");
+    EXPECT_EQ(r.out, "16 bulletin files written in " + folder.file("web/") + "\n") << r.err;
     EXPECT_NE(readBytes(folder.file("web/zorvane-league.txt")).find("Fruit League\r\n"),
               std::string::npos);
+    const std::string anna = readBytes(folder.file("web/zorvane-bbs-abc.html"));
+    EXPECT_NE(anna.find("<caption>Anna&#39;s &lt;Board&gt;</caption>"), std::string::npos) << anna;
+    EXPECT_NE(anna.find("<th scope=\"row\">@X4Fred</th><td class=\"score\">90</td>"),
+              std::string::npos);
+    EXPECT_NE(
+        readBytes(folder.file("web/zorvane-bbs-th2.txt")).find("Zorvane 1.1 - Tarn Hollow 2\r\n"),
+        std::string::npos);
 }
 
 TEST(SysopBulletins, AResetRewritesThemAndABadSettingCostsOnlyALogLine) {
