@@ -3,8 +3,6 @@
 // at the end.
 #include "bulletin/bulletin_writer.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -13,11 +11,11 @@
 #include "bulletin/bulletin_settings.h"
 #include "bulletin/text_bulletins.h"
 #include "files/file_names.h"
-#include "files/ini_reader.h"
 #include "host/atomic_replace.h"
 #include "host/file_lock.h"
 #include "host/safe_open.h"
 #include "host/version.h"
+#include "league/league_settings.h"
 
 namespace zorvane::door {
 
@@ -48,14 +46,12 @@ bool readScoreTable(const std::string& dataDir, ScoreTable& table, std::string& 
     return true;
 }
 
-bool readLeague(const std::string& moduleDir, const std::string& dataDir, LeagueTable& table,
-                std::string& fault) {
+bool readLeague(const std::string& dataDir, LeagueTable& table, std::string& fault) {
     const std::string path = leagueTablePath(dataDir);
     const int error = loadLeagueTable(path, table);
     if (error == ENOENT) {
-        // No import has run yet: the league is shown empty, by its name.
+        // No import has run yet: the league is shown empty, as its page is.
         table = LeagueTable{};
-        table.league = readIniValue(leagueSettingsPath(moduleDir), "League").value_or("");
         return true;
     }
     if (error != 0) {
@@ -98,10 +94,15 @@ std::vector<BulletinTable> bulletinTables(const std::string& moduleDir, const st
     BbsTables bbses;
     if (readBbsTables(dataDir, bbses, fault))
         for (const BbsTable& table : bbses.tables) tables.push_back(bbsBulletin(table));
-    struct stat st {};
-    if (::stat(leagueSettingsPath(moduleDir).c_str(), &st) == 0) {
-        LeagueTable league;
-        if (readLeague(moduleDir, dataDir, league, fault)) tables.push_back(leagueBulletin(league));
+    // A league has a page, and so a bulletin, only when its settings read
+    // as one.
+    LeagueSettings settings;
+    std::string notALeague;
+    LeagueTable league;
+    if (readLeagueSettings(leagueSettingsPath(moduleDir), settings, notALeague) &&
+        readLeague(dataDir, league, fault)) {
+        tables.push_back(leagueBulletin(league));
+        if (league.league.empty()) tables.back().title = settings.league;
     }
     return tables;
 }

@@ -62,7 +62,7 @@ TEST(BulletinBrowser, ChromiumShowsEveryPlaceNameAndScoreAsText) {
     TempFolder folder;
     const ScoreTable scores = testing::scoreTableOf(testing::hostileScores());
     testing::writeScoreFile(folder.file("ZORVANE.SCO"), scores);
-    writeBytes(folder.file("LEAGUE.INI"), "League = Fruit <League>\n");
+    writeBytes(folder.file("LEAGUE.INI"), testing::leagueSettings("Fruit <League>", folder.dir()));
     const LeagueTable league = testing::hostileLeague();
     ASSERT_EQ(saveLeagueTable(leagueTablePath(folder.dir()), league), 0);
     const std::string out = folder.file("out/");

@@ -51,6 +51,14 @@ inline void writeScoreFile(const std::string& path, const ScoreTable& table) {
     writeBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// LEAGUE.INI of a member of the league named league, in dir.
+inline std::string leagueSettings(const std::string& league, const std::string& dir) {
+    return "League = " + league +
+           "\nAddress = 21:1/101\nBbsName = Tarn Hollow\n"
+           "Role = member\nHub = 21:1/100\nOutbound = " +
+           dir + "outb\nSecureInbound = " + dir + "inb\n";
+}
+
 // A league table whose names may hold no control byte (the league files
 // refuse them), but all the rest.
 inline LeagueTable hostileLeague() {

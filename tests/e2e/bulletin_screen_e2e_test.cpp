@@ -40,7 +40,7 @@ TEST(BulletinScreenE2E, EachAnsiBulletinIsTheScreenTheGameShows) {
                                folder.file("ZORVANE.INI"));
     testing::writeScoreFile(folder.file("ZORVANE.SCO"),
                             testing::scoreTableOf(testing::hostileScores()));
-    writeBytes(folder.file("LEAGUE.INI"), "League = Fruit <League>\n");
+    writeBytes(folder.file("LEAGUE.INI"), testing::leagueSettings("Fruit <League>", folder.dir()));
     ASSERT_EQ(saveLeagueTable(leagueTablePath(folder.dir()), testing::hostileLeague()), 0);
     const std::string out = folder.file("out/");
     std::filesystem::create_directory(out);

@@ -38,7 +38,7 @@ TEST(SysopBulletins, WritesEveryTablesFilesIntoTheDirectoryGiven) {
 
     // With a league set up, its table too, empty until an import has run;
     // with a door server's tables, one bulletin for each member BBS.
-    writeBytes(folder.file("LEAGUE.INI"), "League = Fruit League\n");
+    writeBytes(folder.file("LEAGUE.INI"), testing::leagueSettings("Fruit League", folder.dir()));
     BbsTables bbses;
     bbses.tables = {{"ABC", "Anna's <Board>", {{"Anna Berg", 120}, {"@X4Fred", 90}}},
                     {"TH2", "Tarn Hollow 2", {{"Tom", 5}}}};
