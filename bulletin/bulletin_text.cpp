@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/caller_name.h"
 #include "line/encoding.h"
 
 namespace zorvane::door {
 
 namespace {
 
+// The bytes a name may not show, by the one rule for callers' names: C0,
+// DEL and the 8-bit controls 0x80-0x9F, as the High Scores screen has them.
 bool isControl(uint8_t byte) {
-    return byte < 0x20 || byte == 0x7F;
+    return isNameControl(byte);
 }
 
 // 0x80-0xFF in 7 bits: the letters' base letters, then the drawing

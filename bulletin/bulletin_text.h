@@ -10,12 +10,12 @@
 namespace zorvane::door {
 
 // 7-bit text, one character for each: accented letters without their
-// accents, line and block drawing as - | + #, control bytes and anything
-// else as '?'.
+// accents, line and block drawing as - | + #, control bytes (C0, DEL and
+// 0x80-0x9F, as the High Scores screen has them) and anything else as '?'.
 std::string asciiText(std::string_view cp437);
 
-// UTF-8: each CP437 character as its Unicode character, control bytes and
-// DEL as '?', as a CP437 terminal shows them.
+// UTF-8: each CP437 character as its Unicode character, control bytes as
+// '?', as the High Scores screen shows them.
 std::string unicodeText(std::string_view cp437);
 
 // For HTML text and attribute values: & < > " ' as references.

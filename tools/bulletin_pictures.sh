@@ -22,7 +22,7 @@ mkdir "$work/out" "$work/profile"
 # Ten callers, one of them with markup in the name, as ZORVANE.SCO holds them.
 python3 - "$work/ZORVANE.SCO" <<'PY'
 import struct, sys
-entries = [("Nina Tarnwell", 4210), ("Bo Example", 2875), ("Ren\x82e", 1990),
+entries = [("Nina Tarnwell", 4210), ("Bo Example", 2875), ("Mu\xa4oz", 1990),
            ("<b>Sly</b> Fox", 1450), ("Ann Example", 980), ("Quinn", 720),
            ("Dex @X4F", 455), ("Mo", 310), ("Ormlecke", 0), ("Ormlecke", 0)]
 names = b"".join(n.encode("latin-1")[:49].ljust(50, b"\0") for n, _ in entries)

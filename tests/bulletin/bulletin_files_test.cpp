@@ -115,7 +115,8 @@ TEST(PlainBulletin, SevenBitTextWhoseColumnsHold) {
     }
     EXPECT_EQ(lines[4].substr(4, 25), "<script>alert(1)</script>");
     EXPECT_EQ(lines[5].substr(4, 18), "?[2J?[31mRed?[0m  ");
-    EXPECT_EQ(lines[7].substr(4, 8), "Renee Tc") << "é and Θ without accents, ¢ a c";
+    EXPECT_EQ(lines[7].substr(4, 8), "Ren?e T?")
+        << "Θ without its accent; 0x82 and 0x9B are 8-bit controls";
 }
 
 TEST(PlainBulletin, TheLeagueAddsTheBbsAndAnEmptyLeagueSaysSo) {
@@ -137,7 +138,8 @@ TEST(HtmlBulletin, NamesAreTextAndTheTableIsOneAScreenReaderReads) {
               std::string::npos);
     EXPECT_NE(html.find("&quot;Quoted&quot; BBS"), std::string::npos);
     EXPECT_NE(html.find("<caption>Fruit &lt;League&gt;</caption>"), std::string::npos);
-    EXPECT_NE(html.find("<th scope=\"row\">Renée</th>"), std::string::npos) << "CP437 é";
+    EXPECT_NE(html.find("<th scope=\"row\">Ren?e</th>"), std::string::npos)
+        << "0x82 is an 8-bit control";
     EXPECT_NE(html.find("<meta name=\"viewport\""), std::string::npos);
     std::size_t headers = 0;
     for (std::size_t at = html.find("<th scope=\"col\""); at != std::string::npos;
