@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/bulletin_table.h"
@@ -56,8 +55,20 @@ TEST(AnsiBulletin, EndsInTheResetThenTheSauceRecord) {
          at = body.find("\r\n", at + 2))
         ++lines;
     EXPECT_EQ(lines, 22u);
-    std::string rest(body.substr(std::strlen("\x1b[0m\x1b[2J\x1b[1;1H")));
-    rest = std::regex_replace(rest, std::regex("\x1b\\[[0-9;]*m"), "");
+    // Every ESC left must start a colour: ESC [ digits and ; then m.
+    std::string rest;
+    const std::string_view colours = body.substr(std::strlen("\x1b[0m\x1b[2J\x1b[1;1H"));
+    for (std::size_t at = 0; at < colours.size(); ++at) {
+        if (colours[at] != '\x1b') {
+            rest += colours[at];
+            continue;
+        }
+        const std::size_t end = colours.find_first_not_of("0123456789;", at + 2);
+        ASSERT_EQ(colours.substr(at + 1, 1), "[");
+        ASSERT_NE(end, std::string_view::npos);
+        ASSERT_EQ(colours[end], 'm') << "an escape that is no colour";
+        at = end;
+    }
     for (char ch : rest) {
         const auto byte = static_cast<uint8_t>(ch);
         ASSERT_TRUE(byte >= 0x20 || ch == '\r' || ch == '\n') << "byte " << int(byte);
