@@ -93,7 +93,9 @@ TEST(SysopBulletins, OnlyALeagueImportThatChangedTheTableWritesThem) {
     writeBytes(hub.file("LEAGUE.INI"),
                "League=Fruit League\nAddress=21:1/100\nBbsName=Hub BBS\nRole=hub\n"
                "Members=21:1/101\nOutbound=" +
-                   hub.file("outb") + "\nSecureInbound=" + hub.file("inb") + "\n");
+                   hub.file("outb") + "\nSecureInbound=" + hub.file("inb") +
+                   "\nMemberInboxes=" + hub.file("members") + "\n");
+    std::filesystem::create_directories(hub.file("members/21-1-101-0"));
     testing::writeScoreFile(member.file("ZORVANE.SCO"), testing::scoreTableOf({{"Ann", 700}}));
     std::filesystem::create_directory(hub.file("web"));
     writeBytes(hub.file("BULLETIN.INI"), "Directory = " + hub.file("web") + "\n");
@@ -105,8 +107,8 @@ TEST(SysopBulletins, OnlyALeagueImportThatChangedTheTableWritesThem) {
     for (const auto& packet :
          std::filesystem::recursive_directory_iterator(member.file("outb") + "/zorvane"))
         if (packet.path().extension() == ".zlp")
-            std::filesystem::copy_file(packet.path(),
-                                       hub.file("inb/") + packet.path().filename().string());
+            std::filesystem::copy_file(
+                packet.path(), hub.file("members/21-1-101-0/") + packet.path().filename().string());
     SysopResult r = importLeagueCommand(atHub);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(readBytes(hub.file("web/zorvane-league.txt")).find(" 1  Ann "), std::string::npos);
