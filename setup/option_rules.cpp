@@ -25,11 +25,21 @@ std::string withSlash(std::string_view dir) {
     return d;
 }
 
-bool numberInto(std::string_view name, std::string_view v, long long min, long long max,
-                long long& out, std::string& error) {
-    if (parseNumber(v, min, max, out)) return true;
-    error = std::string(name) + ": '" + std::string(v) + "' is not a number from " +
-            std::to_string(min) + " to " + std::to_string(max);
+// What a value must be, said whole: "0.5" or "50%" is a number to the
+// sysop who typed it, so the message names the unit, the range and a
+// sample.
+struct NumberRule {
+    const char* name;  // "--pause-scale"
+    const char* what;  // "a whole percent"
+    long long min, max;
+    const char* example;  // "50"; nullptr: none
+};
+
+bool numberInto(const NumberRule& rule, std::string_view v, long long& out, std::string& error) {
+    if (parseNumber(v, rule.min, rule.max, out)) return true;
+    error = std::string(rule.name) + ": '" + std::string(v) + "' is not " + rule.what + " from " +
+            std::to_string(rule.min) + " to " + std::to_string(rule.max);
+    if (rule.example != nullptr) error += std::string(", e.g. ") + rule.example;
     return false;
 }
 
@@ -77,7 +87,8 @@ const OptionRule kOptions[] = {
              return true;
          }
          long long n = 0;
-         if (!numberInto("--node", v, 1, 32767, n, e)) return false;
+         if (!numberInto({"--node", "auto or a whole node number", 1, 32767, "3"}, v, n, e))
+             return false;
          o.node = static_cast<int>(n);
          o.nodeGiven = true;
          o.nodeAuto = false;
@@ -86,7 +97,8 @@ const OptionRule kOptions[] = {
     {"max-nodes", 0, true,
      [](Options& o, std::string_view v, std::string& e) {
          long long n = 0;
-         if (!numberInto("--max-nodes", v, 1, 32767, n, e)) return false;
+         if (!numberInto({"--max-nodes", "a whole number of nodes", 1, 32767, "8"}, v, n, e))
+             return false;
          o.maxNodes = static_cast<int>(n);
          return true;
      }},
@@ -124,28 +136,32 @@ const OptionRule kOptions[] = {
     {"seed", 0, true,
      [](Options& o, std::string_view v, std::string& e) {
          long long n = 0;
-         if (!numberInto("--seed", v, 0, 4294967295LL, n, e)) return false;
+         if (!numberInto({"--seed", "a whole number", 0, 4294967295LL, "42"}, v, n, e))
+             return false;
          o.seed = static_cast<uint32_t>(n);
          return true;
      }},
     {"pause-scale", 0, true,
      [](Options& o, std::string_view v, std::string& e) {
          long long n = 0;
-         if (!numberInto("--pause-scale", v, 0, 10000, n, e)) return false;
+         if (!numberInto({"--pause-scale", "a whole percent", 0, 10000, "50"}, v, n, e))
+             return false;
          o.pauseScale = static_cast<int>(n);
          return true;
      }},
     {"idle-timeout", 0, true,
      [](Options& o, std::string_view v, std::string& e) {
          long long n = 0;
-         if (!numberInto("--idle-timeout", v, 0, 86400, n, e)) return false;
+         if (!numberInto({"--idle-timeout", "a whole number of seconds", 0, 86400, "300"}, v, n, e))
+             return false;
          o.idleTimeout = static_cast<int>(n);
          return true;
      }},
     {"time-left", 0, true,
      [](Options& o, std::string_view v, std::string& e) {
          long long n = 0;
-         if (!numberInto("--time-left", v, 0, 32767, n, e)) return false;
+         if (!numberInto({"--time-left", "a whole number of minutes", 0, 32767, "60"}, v, n, e))
+             return false;
          o.minutesLeft = static_cast<int>(n);
          return true;
      }},
@@ -161,7 +177,8 @@ const OptionRule kOptions[] = {
     {"socket", 'S', true,
      [](Options& o, std::string_view v, std::string& e) {
          long long n = 0;
-         if (!numberInto("--socket", v, -1, 1048576, n, e)) return false;
+         if (!numberInto({"--socket", "a descriptor number", -1, 1048576, "3"}, v, n, e))
+             return false;
          o.socketFd = static_cast<int>(n);
          return true;
      }},
@@ -176,7 +193,9 @@ const OptionRule kOptions[] = {
              e = "--connect: '" + std::string(v) + "' is not HOST:PORT";
              return false;
          }
-         if (!numberInto("--connect", v.substr(colon + 1), 1, 65535, port, e)) return false;
+         if (!numberInto({"--connect", "a port number", 1, 65535, "2323"}, v.substr(colon + 1),
+                         port, e))
+             return false;
          o.connectHost = std::string(host);
          o.connectPort = static_cast<int>(port);
          return true;

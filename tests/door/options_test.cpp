@@ -112,6 +112,32 @@ TEST(Options, UsageErrorsNameTheProblem) {
     }
 }
 
+// A fraction is a number to the sysop who typed it: each message says what
+// the option wants whole, its range and a sample.
+TEST(Options, ANumberOptionSaysWhatItAccepts) {
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } cases[] = {
+        {{"--pause-scale", "0.01"},
+         "--pause-scale: '0.01' is not a whole percent from 0 to 10000, e.g. 50"},
+        {{"--node", "1.5"},
+         "--node: '1.5' is not auto or a whole node number from 1 to 32767, e.g. 3"},
+        {{"--idle-timeout", "2.5"},
+         "--idle-timeout: '2.5' is not a whole number of seconds from 0 to 86400, e.g. 300"},
+        {{"--time-left", "1e3"},
+         "--time-left: '1e3' is not a whole number of minutes from 0 to 32767, e.g. 60"},
+        {{"--connect", "localhost:70000"},
+         "--connect: '70000' is not a port number from 1 to 65535, e.g. 2323"},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        std::string error;
+        EXPECT_EQ(parse(c.args, o, error), ParseOutcome::UsageError) << c.args[0];
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(Options, HelpVersionAndAnOverlongDataDirectory) {
     Options o;
     std::string error;

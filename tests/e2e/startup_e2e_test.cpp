@@ -224,7 +224,7 @@ TEST(StartupE2E, CommandLineOutcomes) {
         {{"--help"}, 0, "--idle-timeout S"},
         {{"--version"}, 0, "zorvane 1.1"},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
-        {{"--node", "seven"}, 2, "--node: 'seven' is not a number"},
+        {{"--node", "seven"}, 2, "--node: 'seven' is not auto or a whole node number"},
     };
     for (const auto& c : cases) {
         PtyHarness pty;
