@@ -124,9 +124,12 @@ ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, s
                                            : chooseSysopCommand(options, *command, value, error);
         if (!set) return ParseOutcome::UsageError;
     }
-    // Alone it would start a caller's visit in the current directory.
-    if (options.json && options.sysopCommand.empty()) {
+    // Alone it would start a caller's visit in the current directory; with
+    // a command that prints no JSON, a script would take text for it.
+    const SysopCommand* chosen = findSysopCommand(options.sysopCommand);
+    if (options.json && (chosen == nullptr || !chosen->printsJson)) {
         error = "--json goes with a sysop command: --scores, --who or --league";
+        if (chosen != nullptr) error += ", not --" + options.sysopCommand;
         return ParseOutcome::UsageError;
     }
     return ParseOutcome::Run;

@@ -9,16 +9,16 @@ namespace zorvane::door {
 namespace {
 
 const SysopCommand kSysopCommands[] = {
-    {"scores", false, showScoreTable},
-    {"reset-scores", false, resetScoreTable},
-    {"who", false, showNodesInPlay},
-    {"clear-node", true, clearNodeSlot},
-    {"league-export", false, exportLeagueCommand},
-    {"league-import", false, importLeagueCommand},
-    {"league", false, showLeagueTable},
-    {"check", false, checkSetup},
-    {"member-secret", false, makeMemberSecret},
-    {"bulletins", true, writeBulletinsCommand},
+    {"scores", false, true, showScoreTable},
+    {"reset-scores", false, false, resetScoreTable},
+    {"who", false, true, showNodesInPlay},
+    {"clear-node", true, false, clearNodeSlot},
+    {"league-export", false, false, exportLeagueCommand},
+    {"league-import", false, false, importLeagueCommand},
+    {"league", false, true, showLeagueTable},
+    {"check", false, false, checkSetup},
+    {"member-secret", false, false, makeMemberSecret},
+    {"bulletins", true, false, writeBulletinsCommand},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ struct SysopResult {
 struct SysopCommand {
     const char* name;  // its option, without the dashes
     bool takesValue;   // the value is kept in Options::sysopValue
+    bool printsJson;   // --json is taken; the others refuse it
     SysopResult (*run)(const Options& options);
 };
 
