@@ -11,7 +11,9 @@
 #include "files/file_names.h"
 #include "files/score_table.h"
 #include "host/safe_open.h"
+#include "setup/member_list.h"
 #include "sysop/sysop_commands.h"
+#include "sysop/sysop_directory.h"
 #include "sysop/sysop_text.h"
 
 namespace zorvane::door {
@@ -78,11 +80,23 @@ SysopResult showBbsTable(const Options& options) {
     if (const BbsTable* found = tables.find(options.bbsTag)) {
         table = *found;
     } else {
-        // No score from that BBS yet: an empty table, and a word why.
         table.tag = options.bbsTag;
         for (char& c : table.tag)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        table.name = table.tag;
+        // A member with no score yet has an empty table, as its callers see
+        // it; a tag that is no member is a typing slip, not an empty BBS.
+        MemberList members;
+        std::string unread;
+        const std::string membersPath = memberListPath(options.moduleDir);
+        const MemberBbs* member =
+            loadMemberList(membersPath, members, unread) ? members.find(table.tag) : nullptr;
+        if (member == nullptr) {
+            result.status = 1;
+            result.err = "zorvane: no BBS tagged [" + table.tag + "] has scores in " + path +
+                         ", and " + membersPath + " names no such member\n";
+            return result;
+        }
+        table.name = member->name;
         result.err = "zorvane: no score from [" + table.tag + "] in " + path + " yet\n";
     }
     result.out = options.json ? bbsAsJson(table) : bbsAsText(table);
@@ -92,6 +106,8 @@ SysopResult showBbsTable(const Options& options) {
 }  // namespace
 
 SysopResult showScoreTable(const Options& options) {
+    if (std::optional<std::string> missing = missingDirectory("data", options.dataDirectory()))
+        return {1, "", "zorvane: " + *missing + "\n"};
     if (!options.bbsTag.empty()) return showBbsTable(options);
     const std::string path = scoreFilePath(options.dataDirectory());
     SysopResult result;
@@ -99,7 +115,8 @@ SysopResult showScoreTable(const Options& options) {
     ScoreTable table;
     const int error = readWholeFile(path, bytes, ScoreTable::kFileSize);
     if (error == ENOENT) {
-        // What the first visit will make; the file itself is left to it.
+        // What a caller's High Scores shows before the first score, and what
+        // the first visit will make; the file itself is left to it.
         table = defaultScoreTable();
         result.err = "zorvane: " + path + " does not exist yet; the first visit makes this table\n";
     } else if (error != 0) {

@@ -5,7 +5,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "host/safe_open.h"
 #include "setup/node_claim.h"
 #include "sysop/sysop_commands.h"
+#include "sysop/sysop_directory.h"
 #include "sysop/sysop_text.h"
 
 namespace zorvane::door {
@@ -95,12 +95,12 @@ SysopResult showNodesInPlay(const Options& options) {
         result.err = "zorvane: cannot read " + path + ": " + std::strerror(error) + "\n";
         return result;
     }
-    // No VOROVU.ON is a BBS where no one has played yet; no directory is a
-    // mistyped -m, which must not pass for an empty BBS.
-    struct stat dir;
-    if (error == ENOENT && ::stat(options.moduleDir.c_str(), &dir) != 0) {
+    // No VOROVU.ON is a BBS where no one has played yet.
+    std::optional<std::string> missing;
+    if (error == ENOENT) missing = missingDirectory("module", options.moduleDir);
+    if (missing) {
         result.status = 1;
-        result.err = "zorvane: the module directory " + options.moduleDir + " does not exist\n";
+        result.err = "zorvane: " + *missing + "\n";
         return result;
     }
     std::vector<Slot> slots;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "files/bbs_score_table.h"
 #include "files/score_table.h"
 #include "sysop/sysop_commands.h"
@@ -67,6 +69,8 @@ TEST(SysopScores, JsonEscapesQuotesAndControlBytes) {
               std::string::npos);
 }
 
+// A caller's High Scores shows the default table before the first score,
+// so --scores does too; the file is left for the first visit to make.
 TEST(SysopScores, AMissingTableIsTheDefaultOneAndIsNotCreated) {
     TempFolder folder;
     SysopResult r = showScoreTable(scoresIn(folder, false));
@@ -74,6 +78,28 @@ TEST(SysopScores, AMissingTableIsTheDefaultOneAndIsNotCreated) {
     EXPECT_NE(r.out.find(" 1  Ormlecke"), std::string::npos);
     EXPECT_NE(r.err.find("does not exist yet"), std::string::npos);
     EXPECT_FALSE(zorvane::testing::exists(folder.file("ZORVANE.SCO")));
+}
+
+// A mistyped -m or -d is no BBS without scores: no table is shown, in any
+// form, and nothing is made there.
+TEST(SysopScores, AMissingDirectoryIsAnError) {
+    TempFolder folder;
+    const std::string gone = folder.file("gone") + "/";
+    for (const char* tag : {"", "ABC"})
+        for (bool json : {false, true}) {
+            Options o;
+            o.moduleDir = gone;
+            o.json = json;
+            o.bbsTag = tag;
+            SysopResult r = showScoreTable(o);
+            EXPECT_EQ(r.status, 1) << tag << json;
+            EXPECT_EQ(r.out, "") << tag << json;
+            EXPECT_EQ(r.err, "zorvane: the data directory " + gone + " does not exist\n");
+            o.moduleDir = folder.dir();
+            o.dataDir = gone;
+            EXPECT_EQ(showScoreTable(o).err, r.err) << "-d names it";
+        }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.dir()));
 }
 
 TEST(SysopScores, AnUnreadableTableIsAnError) {
@@ -85,8 +111,9 @@ TEST(SysopScores, AnUnreadableTableIsAnError) {
     EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
 }
 
-// --bbs: one member BBS's table of a door server, as text or JSON; a BBS
-// with no score yet is an empty table, said so; a damaged file is a fault.
+// --bbs: one member BBS's table of a door server, as text or JSON; a member
+// with no score yet is an empty table, said so; a tag that is no member and
+// has no scores, and a damaged file, are faults.
 TEST(SysopScores, AMemberBbsTable) {
     TempFolder folder;
     writeBytes(bbsTablesPath(folder.dir()),
@@ -100,11 +127,18 @@ TEST(SysopScores, AMemberBbsTable) {
     EXPECT_EQ(showScoreTable(o).out,
               "{\"bbs\": \"ABC\", \"name\": \"Anna's \\\"Board\\\"\", \"scores\": [\n"
               "  {\"place\": 1, \"name\": \"Anna \xC3\xBC\", \"score\": 120}\n]}\n");
-    o.bbsTag = "XY";
+    o.bbsTag = "xy";
+    SysopResult stranger = showScoreTable(o);
+    EXPECT_EQ(stranger.status, 1);
+    EXPECT_EQ(stranger.out, "");
+    EXPECT_EQ(stranger.err, "zorvane: no BBS tagged [XY] has scores in " +
+                                bbsTablesPath(folder.dir()) + ", and " +
+                                folder.file("MEMBERS.INI") + " names no such member\n");
+    writeBytes(folder.file("MEMBERS.INI"), "[XY]\nName = Xavier's\nAddresses = 192.0.2.7\n");
     SysopResult none = showScoreTable(o);
     EXPECT_EQ(none.status, 0);
-    EXPECT_EQ(none.out, "{\"bbs\": \"XY\", \"name\": \"XY\", \"scores\": []}\n");
-    EXPECT_NE(none.err.find("no score from [XY]"), std::string::npos);
+    EXPECT_EQ(none.out, "{\"bbs\": \"XY\", \"name\": \"Xavier's\", \"scores\": []}\n");
+    EXPECT_EQ(none.err, "zorvane: no score from [XY] in " + bbsTablesPath(folder.dir()) + " yet\n");
     writeBytes(bbsTablesPath(folder.dir()), "damaged");
     EXPECT_EQ(showScoreTable(o).status, 1);
 }
