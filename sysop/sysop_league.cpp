@@ -1,55 +1,28 @@
 // --league-export and --league-import: the league commands as sysop
 // commands, for the BBS's event scheduler or a systemd timer. Each line of
 // their work goes to the activity log and to standard output.
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <vector>
 
 #include "files/activity_log.h"
 #include "files/file_names.h"
-#include "files/ini_reader.h"
-#include "host/safe_open.h"
 #include "host/version.h"
 #include "league/league_commands.h"
 #include "league/league_table.h"
 #include "sysop/sysop_commands.h"
+#include "sysop/sysop_league_setup.h"
 
 namespace zorvane::door {
 
 namespace {
 
-constexpr std::size_t kMaxSettingsSize = 64 * 1024;
-
 // The log's node column: these runs are no node's.
 constexpr int kNoNode = 0;
-
-bool readSettings(const Options& options, LeagueSettings& settings, std::string& error) {
-    std::string path = leagueSettingsPath(options.moduleDir);
-    std::vector<uint8_t> bytes;
-    int result = readWholeFile(path, bytes, kMaxSettingsSize);
-    if (result == ENOENT || result == ENOTDIR) {
-        error = "no league is set up: " + path + " does not exist";
-        return false;
-    }
-    if (result != 0) {
-        error = "cannot read " + path + ": " + std::strerror(result);
-        return false;
-    }
-    std::string content(bytes.begin(), bytes.end());
-    auto lookup = [&content](const char* key) { return findIniValue(content, key); };
-    if (!parseLeagueSettings(lookup, settings, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
-}
 
 SysopResult runLeague(const Options& options, int (*work)(const LeagueRun&, std::string&)) {
     SysopResult result;
     LeagueRun run;
     std::string error;
-    if (!readSettings(options, run.settings, error)) {
+    if (!readLeagueSetup(options, run.settings, error)) {
         result.status = 1;
         result.err = "zorvane: " + error + "\n";
         return result;

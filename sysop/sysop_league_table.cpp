@@ -8,6 +8,8 @@
 #include "files/file_names.h"
 #include "league/league_table.h"
 #include "sysop/sysop_commands.h"
+#include "sysop/sysop_directory.h"
+#include "sysop/sysop_league_setup.h"
 #include "sysop/sysop_text.h"
 
 namespace zorvane::door {
@@ -51,6 +53,16 @@ std::string asJson(const LeagueTable& table) {
     return out + (first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
+// Why there is no league table to show: empty when the league is set up
+// and its first exchange is still to come (settings then holds it).
+std::string whyNoTable(const Options& options, LeagueSettings& settings) {
+    if (std::optional<std::string> missing = missingDirectory("data", options.dataDirectory()))
+        return *missing;
+    std::string fault;
+    readLeagueSetup(options, settings, fault);
+    return fault;
+}
+
 }  // namespace
 
 SysopResult showLeagueTable(const Options& options) {
@@ -59,11 +71,19 @@ SysopResult showLeagueTable(const Options& options) {
     LeagueTable table;
     const int error = loadLeagueTable(path, table);
     if (error == ENOENT) {
+        // No table yet: a league that is set up is shown empty, as High
+        // Scores shows it; without one, the commands that make the table
+        // would refuse too.
+        LeagueSettings settings;
+        if (const std::string fault = whyNoTable(options, settings); !fault.empty()) {
+            result.status = 1;
+            result.err = "zorvane: " + fault + "\n";
+            return result;
+        }
+        table.league = settings.league;
         result.err = "zorvane: " + path + " does not exist yet; the first --league-import or " +
                      "--league-export makes it\n";
-        return result;
-    }
-    if (error != 0) {
+    } else if (error != 0) {
         result.status = 1;
         result.err = "zorvane: cannot read " + path + ": " +
                      (error == EBADMSG ? "it is not a whole league table" : std::strerror(error)) +

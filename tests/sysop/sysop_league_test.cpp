@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "files/file_names.h"
 #include "league/league_packet.h"
@@ -27,7 +28,9 @@ TEST(SysopLeague, WithoutALeagueFileBothCommandsSaySoAndWriteNothing) {
         SysopResult r = command(o);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "zorvane: no league is set up: " + folder.file("LEAGUE.INI") +
-                             " does not exist\n");
+                             " does not exist; write the league's settings there (see \"A "
+                             "league across BBSes\" in the README, "
+                             "/usr/share/doc/zorvane/README.md)\n");
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.dir()));
 }
@@ -104,14 +107,55 @@ TEST(SysopLeague, AFailedExportUsesNoSequenceAndIsLoggedOnce) {
     EXPECT_EQ(i.out, "nothing to import\n");
 }
 
+// Before the first exchange: a league that is set up is shown empty, in
+// text and in JSON; without one, or with a wrong one, the view says what
+// the league commands would say, and fails as they would.
+TEST(SysopLeague, TheLeagueViewBeforeAnyTable) {
+    const std::string member =
+        "League=Fruit League\nAddress=21:1/101\nBbsName=B\nRole=member\nHub=21:1/100\n"
+        "Outbound=/tmp/outb\nSecureInbound=/tmp/inb\n";
+    const struct {
+        const char* what;
+        std::optional<std::string> settings;  // LEAGUE.INI; none: no file
+        bool json;
+        int status;
+        const char* out;
+        const char* err;  // after "zorvane: "
+    } cases[] = {
+        {"no league", std::nullopt, false, 1, "", "no league is set up: "},
+        {"no league, JSON", std::nullopt, true, 1, "", "no league is set up: "},
+        {"a wrong setting", "League = Fruit League\n", true, 1, "", "/LEAGUE.INI: "},
+        {"set up", member, false, 0, "Fruit League\n", "/ZORVANE.LEA does not exist yet"},
+        {"set up, JSON", member, true, 0,
+         "{\n  \"league\": \"Fruit League\",\n  \"exported\": 0,\n  \"places\": [],\n"
+         "  \"accepted\": []\n}\n",
+         "/ZORVANE.LEA does not exist yet"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        if (c.settings) writeBytes(folder.file("LEAGUE.INI"), *c.settings);
+        Options o;
+        o.moduleDir = folder.dir();
+        o.json = c.json;
+        SysopResult r = showLeagueTable(o);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err.rfind("zorvane: ", 0), 0u) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(zorvane::testing::exists(leagueTablePath(folder.dir()))) << c.what;
+    }
+    Options gone;
+    gone.dataDir = "/nonexistent/zorvane/";
+    EXPECT_EQ(showLeagueTable(gone).err,
+              "zorvane: the data directory /nonexistent/zorvane/ does not exist\n");
+    EXPECT_EQ(showLeagueTable(gone).status, 1);
+}
+
 TEST(SysopLeague, TheLeagueTableAsTextAndJson) {
     TempFolder folder;
     Options o;
     o.moduleDir = folder.dir();
-    SysopResult r = showLeagueTable(o);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("does not exist yet"), std::string::npos) << r.err;
+    SysopResult r;
 
     LeagueTable t;
     t.league = "Fruit League";
