@@ -6,7 +6,7 @@ packages=(g++ cmake make libcrypt-dev)
 if [[ ${1:-} == --test ]]; then
   packages+=(pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev
              socat python3 clang-format binkd adduser python3-pyte tmux xterm xvfb xfonts-base
-             rsh-redone-client chromium tidy python3-html5lib)
+             rsh-redone-client chromium tidy python3-html5lib clang-14 libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Zorvane twice, plainly and with ASan/UBSan, and runs every test in both;
-# then builds, installs and tries the Debian package (tools/package.sh).
+# Builds Zorvane twice, plainly and with ASan/UBSan, and runs every test in both; builds the
+# fuzz targets with clang and runs each over its seeds; then builds, installs and tries the
+# Debian package (tools/package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh --test
@@ -21,6 +22,8 @@ for variant in plain sanitize; do
   (cd "$dir" && ctest --output-on-failure -j"$jobs")
 done
 echo "all tests passed in both builds"
+# The fuzz targets, which no build above compiles: each built and run over its seeds once.
+bash tools/fuzz_check.sh BUILD-test-fuzz
 # The Debian package: built, linted, installed, played through, removed.
 bash tools/package.sh
 # Other architectures, when asked: a build and a test run each under qemu.
