@@ -18,6 +18,7 @@
 #include "league/league_commands.h"
 #include "league/league_packet.h"
 #include "league/league_table.h"
+#include "tests/league/league_system.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,49 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::exists;
+using testing::kAnn;
+using testing::kBo;
+using testing::kHub;
+using testing::LeagueSystem;
 using testing::readBytes;
 using testing::TempFolder;
 using testing::writeBytes;
-
-const FtnAddress kHub{21, 1, 100, 0};
-const FtnAddress kAnn{21, 1, 101, 0};
-const FtnAddress kBo{21, 1, 102, 0};
-
-// One system's folders inside a temporary folder.
-struct System {
-    TempFolder folder;
-    LeagueRun run;
-    std::vector<std::string> logged;
-    explicit System(bool hub) {
-        LeagueSettings& s = run.settings;
-        s.league = "Fruit League";
-        s.hub = hub;
-        s.address = hub ? kHub : kAnn;
-        s.bbsName = hub ? "Hub BBS" : "Ann's BBS";
-        if (hub) s.members = {kAnn, kBo};
-        s.hubAddress = kHub;
-        s.outbound = folder.file("outb");
-        s.outboundZone = 21;
-        s.secureInbound = folder.file("inb");
-        fs::create_directory(s.outbound);
-        fs::create_directory(s.secureInbound);
-        run.dataDirectory = folder.dir();
-        run.log = [this](std::string_view line) { logged.emplace_back(line); };
-    }
-    std::string inbound(const std::string& name) const {
-        return run.settings.secureInbound + "/" + name;
-    }
-    LeagueTable table() const {
-        LeagueTable t;
-        EXPECT_EQ(loadLeagueTable(leagueTablePath(run.dataDirectory), t), 0);
-        return t;
-    }
-    void scores(const std::vector<std::pair<std::string, int16_t>>& entries) {
-        ScoreTable t = defaultScoreTable();
-        for (const auto& [name, score] : entries) placeScore(t, name, score);
-        ASSERT_EQ(saveScoreTable(folder.file("ZORVANE.SCO"), t), 0);
-    }
-};
 
 std::string packetText(const FtnAddress& origin, uint32_t sequence, std::vector<LeagueEntry> e,
                        PacketKind kind = PacketKind::Scores) {
@@ -76,7 +41,7 @@ std::string packetText(const FtnAddress& origin, uint32_t sequence, std::vector<
 }
 
 TEST(LeagueExport, AMemberQueuesItsTenBestForTheHub) {
-    System ann(false);
+    LeagueSystem ann(false);
     ann.scores({{"Ann", 900}, {"Al", 40}});
     std::string error;
     ASSERT_EQ(exportLeague(ann.run, error), 0) << error;
@@ -98,7 +63,7 @@ TEST(LeagueExport, AMemberQueuesItsTenBestForTheHub) {
 }
 
 TEST(LeagueExport, OneScoreIsOneScoreInTheLog) {
-    System ann(false);
+    LeagueSystem ann(false);
     ann.scores({{"Ann", 900}});
     std::string error;
     ASSERT_EQ(exportLeague(ann.run, error), 0) << error;
@@ -110,7 +75,7 @@ TEST(LeagueExport, OneScoreIsOneScoreInTheLog) {
 // there is the outbound owner's (the mailer's user), not root's.
 TEST(LeagueExport, RunAsRootItLeavesTheOutboundToItsOwner) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: it is about what root leaves behind";
-    System ann(false);
+    LeagueSystem ann(false);
     ann.scores({{"Ann", 900}});
     const std::string& outbound = ann.run.settings.outbound;
     ASSERT_EQ(::chown(outbound.c_str(), zorvane::testing::kOtherUid, zorvane::testing::kOtherGid),
@@ -132,7 +97,7 @@ TEST(LeagueExport, RunAsRootItLeavesTheOutboundToItsOwner) {
 }
 
 TEST(LeagueExport, TheHubHoldsTheLeaguesTableForEveryMember) {
-    System hub(true);
+    LeagueSystem hub(true);
     hub.scores({{"Hugo", 500}});
     writeBytes(hub.inbound("a.zlp"), packetText(kAnn, 3, {{900, kAnn, "Ann's BBS", "Ann"}}));
     std::string error;
@@ -175,7 +140,7 @@ TEST(LeagueExport, FlowFilesFollowTheOutboundLayout) {
 
 // Each file the inbound may hold and what import makes of it.
 TEST(LeagueImport, JudgesEveryPacketAndEmptiesTheInbound) {
-    System hub(true);
+    LeagueSystem hub(true);
     std::string error;
     writeBytes(hub.inbound("first.zlp"), packetText(kBo, 7, {{100, kBo, "Bo's", "Bo"}}));
     ASSERT_EQ(importLeague(hub.run, error), 0) << error;
@@ -241,7 +206,7 @@ TEST(LeagueImport, JudgesEveryPacketAndEmptiesTheInbound) {
 // With member inboxes a packet counts only from its own member's folder,
 // so no member can speak for another; the secure inbound is not read.
 TEST(LeagueImport, MemberInboxesBindEachPacketToItsMember) {
-    System hub(true);
+    LeagueSystem hub(true);
     LeagueSettings& s = hub.run.settings;
     s.memberInboxes = hub.folder.file("members");
     std::string annBox = s.memberInboxes + "/21-1-101-0/";
@@ -261,7 +226,7 @@ TEST(LeagueImport, MemberInboxesBindEachPacketToItsMember) {
 }
 
 TEST(LeagueImport, ALockHeldElsewhereStopsBothCommandsUntouched) {
-    System ann(false);
+    LeagueSystem ann(false);
     std::string packet = packetText(kHub, 1, {{5, kHub, "H", "Hu"}}, PacketKind::Table);
     writeBytes(ann.inbound("t.zlp"), packet);
     // A lock file that is a folder can never be locked.
@@ -277,7 +242,7 @@ TEST(LeagueImport, ALockHeldElsewhereStopsBothCommandsUntouched) {
 }
 
 TEST(LeagueImport, AForeignOrDamagedTableIsLeftAsItIs) {
-    System ann(false);
+    LeagueSystem ann(false);
     std::string packet = packetText(kHub, 1, {{5, kHub, "H", "Hu"}}, PacketKind::Table);
     writeBytes(ann.inbound("t.zlp"), packet);
     LeagueTable other;
@@ -300,11 +265,11 @@ TEST(LeagueImport, AKilledImportLeavesTheTableOldOrNew) {
         packets.push_back(packetText(seq % 2 ? kAnn : kBo, seq,
                                      {{static_cast<int16_t>(100 * seq), seq % 2 ? kAnn : kBo, "BBS",
                                        "Caller " + std::to_string(seq)}}));
-    auto lay = [&](System& s) {
+    auto lay = [&](LeagueSystem& s) {
         for (std::size_t i = 0; i < packets.size(); ++i)
             writeBytes(s.inbound("p" + std::to_string(i) + ".zlp"), packets[i]);
     };
-    System clean(true);
+    LeagueSystem clean(true);
     lay(clean);
     std::string error;
     auto start = std::chrono::steady_clock::now();
@@ -319,7 +284,7 @@ TEST(LeagueImport, AKilledImportLeavesTheTableOldOrNew) {
     std::mt19937 random(7);
     int killedMidway = 0, killedAfterReplace = 0;
     for (int round = 0; round < 40; ++round) {
-        System s(true);
+        LeagueSystem s(true);
         lay(s);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);

@@ -13,6 +13,7 @@
 #include "league/league_commands.h"
 #include "league/league_packet.h"
 #include "league/league_table.h"
+#include "tests/league/league_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace zorvane {
@@ -20,49 +21,24 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::exists;
+using testing::Inboxes;
+using testing::kAnn;
+using testing::kBo;
+using testing::LeagueSystem;
 using testing::readBytes;
 using testing::TempFolder;
 using testing::writeBytes;
 
-const FtnAddress kHub{21, 1, 100, 0};
-const FtnAddress kAnn{21, 1, 101, 0};
-const FtnAddress kBo{21, 1, 102, 0};
-
-// A hub with an inbox per member, as binkd's ibox gives it.
-struct Hub {
-    TempFolder folder;
-    LeagueRun run;
-    std::vector<std::string> logged;
-    Hub() {
-        LeagueSettings& s = run.settings;
-        s.league = "Fruit League";
-        s.hub = true;
-        s.address = kHub;
-        s.bbsName = "Hub BBS";
-        s.members = {kAnn, kBo};
-        s.outbound = folder.file("outb");
-        s.outboundZone = 21;
-        s.secureInbound = folder.file("inb");
-        s.memberInboxes = folder.file("members");
-        for (const char* sub : {"outb", "inb", "members/21-1-101-0", "members/21-1-102-0"})
-            fs::create_directories(folder.file(sub));
-        run.dataDirectory = folder.dir();
-        run.log = [this](std::string_view line) { logged.emplace_back(line); };
-    }
-    std::string box(const FtnAddress& member) const {
-        return run.settings.memberInboxes + "/" + addressInFileName(member) + "/";
-    }
+// A hub with an inbox per member, as binkd's ibox gives it, and its import
+// with the log of that run alone.
+struct Hub : LeagueSystem {
+    Hub() : LeagueSystem(true, Inboxes::PerMember) {}
     int import() {
         logged.clear();
         std::string error;
         int status = importLeague(run, error);
         if (status != 0) logged.push_back("error: " + error);
         return status;
-    }
-    LeagueTable table() const {
-        LeagueTable t;
-        EXPECT_EQ(loadLeagueTable(leagueTablePath(run.dataDirectory), t), 0);
-        return t;
     }
 };
 

@@ -16,6 +16,7 @@
 #include "league/league_merge.h"
 #include "league/league_packet.h"
 #include "league/league_table.h"
+#include "tests/league/league_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace zorvane {
@@ -23,78 +24,48 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::exists;
+using testing::Inboxes;
+using testing::kAnn;
+using testing::kHub;
+using testing::LeagueSystem;
 using testing::readBytes;
 using testing::TempFolder;
 using testing::writeBytes;
 
-const FtnAddress kHub{21, 1, 100, 0};
-const FtnAddress kAnn{21, 1, 101, 0};
-const FtnAddress kBo{21, 1, 102, 0};
-
 // A Dec 2026 clock, in seconds since 1970.
 constexpr std::time_t kNow = 1'798'000'000;
 
-LeagueRun runOf(const TempFolder& folder, bool hub) {
-    LeagueRun run;
-    LeagueSettings& s = run.settings;
-    s.league = "Fruit League";
-    s.hub = hub;
-    s.address = hub ? kHub : kAnn;
-    s.bbsName = hub ? "Hub BBS" : "Ann's BBS";
-    if (hub) {
-        s.members = {kAnn, kBo};
-        s.memberInboxes = folder.file("members");
-    }
-    s.hubAddress = kHub;
-    s.outbound = folder.file("outb");
-    s.outboundZone = 21;
-    s.secureInbound = folder.file("inb");
-    for (const char* sub : {"outb", "inb", "members/21-1-101-0", "members/21-1-102-0"})
-        fs::create_directories(folder.file(sub));
-    run.dataDirectory = folder.dir();
-    run.log = [](std::string_view) {};
-    run.now = kNow;
-    return run;
-}
-
-LeagueTable tableOf(const LeagueRun& run) {
-    LeagueTable t;
-    EXPECT_EQ(loadLeagueTable(leagueTablePath(run.dataDirectory), t), 0);
-    return t;
-}
-
 // Ann's export carried by hand into her inbox at the hub; the hub's import.
 // The sequence the hub took from her afterwards, 0 for none.
-uint32_t exchange(LeagueRun& ann, LeagueRun& hub) {
+uint32_t exchange(LeagueSystem& ann, LeagueSystem& hub) {
     std::string error;
-    EXPECT_EQ(exportLeague(ann, error), 0) << error;
-    std::string spool = ann.settings.outbound + "/zorvane/to-21-1-100-0";
+    EXPECT_EQ(exportLeague(ann.run, error), 0) << error;
+    std::string spool = ann.run.settings.outbound + "/zorvane/to-21-1-100-0";
     for (const auto& f : fs::directory_iterator(spool))
-        fs::rename(f.path(),
-                   hub.settings.memberInboxes + "/21-1-101-0/" + f.path().filename().string());
-    fs::remove(ann.settings.outbound + "/00010064.flo");
-    EXPECT_EQ(importLeague(hub, error), 0) << error;
-    auto taken = tableOf(hub).accepted;
+        fs::rename(f.path(), hub.box(kAnn) + f.path().filename().string());
+    fs::remove(ann.run.settings.outbound + "/00010064.flo");
+    EXPECT_EQ(importLeague(hub.run, error), 0) << error;
+    auto taken = hub.table().accepted;
     return taken.count(kAnn) ? taken.at(kAnn) : 0;
 }
 
 TEST(LeagueSequence, AMemberThatLostOrRestoredItsTableIsTakenAgainAtOnce) {
-    TempFolder annFolder, hubFolder;
-    LeagueRun ann = runOf(annFolder, false), hub = runOf(hubFolder, true);
+    LeagueSystem ann(false), hub(true, Inboxes::PerMember);
+    ann.run.now = hub.run.now = kNow;
     EXPECT_EQ(exchange(ann, hub), static_cast<uint32_t>(kNow));
-    std::string saved = readBytes(leagueTablePath(ann.dataDirectory));
-    ann.now += 1;
+    std::string saved = readBytes(leagueTablePath(ann.run.dataDirectory));
+    ann.run.now += 1;
     EXPECT_EQ(exchange(ann, hub), static_cast<uint32_t>(kNow + 1));
-    ann.now += 1;
+    ann.run.now += 1;
     EXPECT_EQ(exchange(ann, hub), static_cast<uint32_t>(kNow + 2));
 
     // Restored from yesterday's backup: numbered from the clock again.
-    writeBytes(leagueTablePath(ann.dataDirectory), saved);
-    ann.now = hub.now = kNow + 86400;
+    writeBytes(leagueTablePath(ann.run.dataDirectory), saved);
+    ann.run.now = hub.run.now = kNow + 86400;
     EXPECT_EQ(exchange(ann, hub), static_cast<uint32_t>(kNow + 86400));
     // Lost: the same.
-    fs::remove(leagueTablePath(ann.dataDirectory));
-    ann.now = hub.now = kNow + 2 * 86400;
+    fs::remove(leagueTablePath(ann.run.dataDirectory));
+    ann.run.now = hub.run.now = kNow + 2 * 86400;
     EXPECT_EQ(exchange(ann, hub), static_cast<uint32_t>(kNow + 2 * 86400));
     // Two exports within a second still count up.
     EXPECT_EQ(exchange(ann, hub), static_cast<uint32_t>(kNow + 2 * 86400 + 1));
@@ -103,9 +74,9 @@ TEST(LeagueSequence, AMemberThatLostOrRestoredItsTableIsTakenAgainAtOnce) {
 // A packet numbered past the clock (4294967295, or a day and more ahead)
 // is refused and leaves the member's real packets to count.
 TEST(LeagueSequence, ANumberPastTheClockIsRefused) {
-    TempFolder annFolder, hubFolder;
-    LeagueRun ann = runOf(annFolder, false), hub = runOf(hubFolder, true);
-    std::string box = hub.settings.memberInboxes + "/21-1-101-0/";
+    LeagueSystem ann(false), hub(true, Inboxes::PerMember);
+    ann.run.now = hub.run.now = kNow;
+    std::string box = hub.box(kAnn);
     for (uint32_t forged : {std::numeric_limits<uint32_t>::max(),
                             static_cast<uint32_t>(kNow + kClockLeadSeconds + 1)}) {
         writeBytes(box + "forged.zlp", serialisePacket({"Fruit League",
@@ -113,18 +84,16 @@ TEST(LeagueSequence, ANumberPastTheClockIsRefused) {
                                                         forged,
                                                         PacketKind::Scores,
                                                         {{32767, kAnn, "Ann's BBS", "Mallory"}}}));
-        std::vector<std::string> logged;
-        hub.log = [&](std::string_view line) { logged.emplace_back(line); };
+        hub.logged.clear();
         std::string error;
-        ASSERT_EQ(importLeague(hub, error), 0) << error;
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].find("is past any its sender can have reached"), std::string::npos)
-            << logged[0];
+        ASSERT_EQ(importLeague(hub.run, error), 0) << error;
+        ASSERT_EQ(hub.logged.size(), 1u);
+        EXPECT_NE(hub.logged[0].find("is past any its sender can have reached"), std::string::npos)
+            << hub.logged[0];
         fs::remove(box + "bad/forged.zlp");
     }
-    hub.log = [](std::string_view) {};
     EXPECT_EQ(exchange(ann, hub), static_cast<uint32_t>(kNow));
-    EXPECT_EQ(tableOf(hub).best.size(), 0u);
+    EXPECT_EQ(hub.table().best.size(), 0u);
 }
 
 // A busy file that a killed export or mailer left: removed once it is older
