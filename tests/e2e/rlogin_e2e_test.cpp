@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tests/e2e/pty_harness.h"
+#include "tests/e2e/socat_server.h"
 #include "tests/e2e/socket_visit.h"
 
 namespace zorvane::e2e {
@@ -84,22 +85,6 @@ std::string unitCommand(const Scratch& scratch) {
     return line + " --pause-scale 0 -E utf8 --seed 3";
 }
 
-int listeningPort(DoorProcess& socat, const Scratch& scratch) {
-    const std::string said = "listening on AF=2 127.0.0.1:";
-    auto deadline = SteadyClock::now() + kPatience;
-    for (;;) {
-        std::string err = scratch.read("socat.err");
-        if (std::size_t at = err.find(said); at != std::string::npos) {
-            int port = -1;
-            const char* digits = err.c_str() + at + said.size();
-            std::from_chars(digits, err.c_str() + err.size(), port);
-            return port;
-        }
-        if (SteadyClock::now() >= deadline || socat.waitExit(0ms)) return -1;
-        ::usleep(10000);
-    }
-}
-
 int connectTo(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
@@ -112,32 +97,9 @@ int connectTo(int port) {
 }
 
 // socat serving the unit's command line on a free loopback port.
-struct Server {
-    Scratch& scratch;
-    DoorProcess socat;
-    int port = -1;
-    explicit Server(Scratch& s) : scratch(s) {
-        std::vector<std::string> argv = {"/usr/bin/socat", "-d", "-d",
-                                         "TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork",
-                                         "EXEC:" + unitCommand(scratch) + ",nofork"};
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string errPath = scratch.dir + "socat.err";
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (::posix_spawn(&socat.pid, args[0], &actions, nullptr, args.data(), environ) == 0)
-            port = listeningPort(socat, scratch);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Server() {
-        if (socat.pid > 0) {
-            ::kill(socat.pid, SIGTERM);
-            socat.waitExit(kPatience);
-        }
-    }
+struct Server : SocatServer {
+    explicit Server(const Scratch& scratch)
+        : SocatServer(unitCommand(scratch), scratch.dir + "socat.err") {}
 };
 
 std::string windowMessage(int rows, int columns) {
@@ -166,7 +128,7 @@ TEST(RloginE2E, MembersAreRefusedAsTheListSays) {
     Scratch scratch;
     writeMembers(scratch);
     Server server(scratch);
-    ASSERT_GT(server.port, 0) << scratch.read("socat.err");
+    ASSERT_GT(server.port(), 0) << scratch.read("socat.err");
     const struct {
         std::string handshake;
         const char* logged;
@@ -184,7 +146,7 @@ TEST(RloginE2E, MembersAreRefusedAsTheListSays) {
     int refusals = 0;
     for (const auto& c : cases) {
         const auto started = SteadyClock::now();
-        const int fd = connectTo(server.port);
+        const int fd = connectTo(server.port());
         ASSERT_GE(fd, 0);
         TelnetCaller caller(fd);
         // Split at every field, as a slow gateway might send it.
@@ -224,9 +186,9 @@ TEST(RloginE2E, ACallersNameAndBbsReachBothTables) {
     Scratch scratch;
     writeMembers(scratch);
     Server server(scratch);
-    ASSERT_GT(server.port, 0) << scratch.read("socat.err");
+    ASSERT_GT(server.port(), 0) << scratch.read("socat.err");
 
-    const int first = connectTo(server.port);
+    const int first = connectTo(server.port());
     ASSERT_GE(first, 0);
     TelnetCaller anna(first, 24, 80);
     anna.send("\0abc-secret\0[ABC]Anna-Berg\0ansi-bbs/38400\0"s);
@@ -251,7 +213,7 @@ TEST(RloginE2E, ACallersNameAndBbsReachBothTables) {
     ASSERT_TRUE(anna.waitForClose());
     ::close(first);
 
-    const int second = connectTo(server.port);
+    const int second = connectTo(server.port());
     ASSERT_GE(second, 0);
     TelnetCaller bo(second, 24, 80);
     bo.send("\0abc-secret\0[abc]Bo\0ansi/9600\0"s);
@@ -278,8 +240,8 @@ TEST(RloginE2E, WithoutAMembersFileTheServerRefusesToStart) {
     if (::access("/usr/bin/socat", X_OK) != 0) GTEST_SKIP() << "socat is not installed";
     Scratch scratch;
     Server server(scratch);
-    ASSERT_GT(server.port, 0) << scratch.read("socat.err");
-    const int fd = connectTo(server.port);
+    ASSERT_GT(server.port(), 0) << scratch.read("socat.err");
+    const int fd = connectTo(server.port());
     ASSERT_GE(fd, 0);
     TelnetCaller caller(fd);
     caller.send("\0abc-secret\0[ABC]Anna\0ansi/38400\0"s);
@@ -306,10 +268,10 @@ TEST(RloginE2E, DebiansRloginClientPlays) {
     Scratch scratch;
     writeMembers(scratch);
     Server server(scratch);
-    ASSERT_GT(server.port, 0) << scratch.read("socat.err");
+    ASSERT_GT(server.port(), 0) << scratch.read("socat.err");
     PtyHarness terminal(30, 100);
     terminal.startProgram(
-        client, {"-l", "[GHI]Real-Caller", "-p", std::to_string(server.port), "127.0.0.1"},
+        client, {"-l", "[GHI]Real-Caller", "-p", std::to_string(server.port()), "127.0.0.1"},
         {"TERM=ansi"});
     ASSERT_TRUE(terminal.waitForText("ENTER"))
         << terminal.screenText() << scratch.read("ZORVANE.LOG");

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/e2e/socat_server.h"
 #include "tests/e2e/socket_visit.h"
 #include "tests/support/door32_sys.h"
 #include "tests/support/temp_folder.h"
@@ -234,24 +235,6 @@ TEST(TelnetE2E, NoNodeForTheCallerIsToldToThemAndToStderr) {
     }
 }
 
-// The port socat reports it listens on (it was told to take any), or -1
-// when socat ends or says nothing of it in time.
-int listeningPort(DoorProcess& socat, const Scratch& scratch) {
-    const std::string said = "listening on AF=2 127.0.0.1:";
-    auto deadline = SteadyClock::now() + kPatience;
-    for (;;) {
-        std::string err = scratch.read("socat.err");
-        if (std::size_t at = err.find(said); at != std::string::npos) {
-            int port = -1;
-            const char* digits = err.c_str() + at + said.size();
-            std::from_chars(digits, err.c_str() + err.size(), port);
-            return port;
-        }
-        if (SteadyClock::now() >= deadline || socat.waitExit(0ms)) return -1;
-        ::usleep(10000);
-    }
-}
-
 // True once no door holds the node's lock: the lock is let go only when the
 // door's process ends, a little after its last line in the log.
 bool nodeLetGo(const Scratch& scratch, int node) {
@@ -289,24 +272,8 @@ TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
     Scratch scratch;
     std::string door = std::string(ZORVANE_BINARY) + " --telnet --node auto --max-nodes 2 -m " +
                        scratch.dir + " --pause-scale 0 -E utf8";
-    // Port 0: socat takes a free port itself and names it at notice level
-    // (-d -d); a port the test picked could be taken before socat binds it.
-    std::vector<std::string> argv = {"/usr/bin/socat", "-d", "-d",
-                                     "TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork",
-                                     "EXEC:" + door + ",nofork"};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    DoorProcess socat;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string errPath = scratch.dir + "socat.err";
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    int spawned = ::posix_spawn(&socat.pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    const int port = listeningPort(socat, scratch);
+    SocatServer socat(door, scratch.dir + "socat.err");
+    const int port = socat.port();
     ASSERT_GT(port, 0) << scratch.read("socat.err");
 
     struct Caller {
@@ -365,8 +332,7 @@ TEST(TelnetE2E, SocatServesEachCallerOnItsOwnNode) {
     ::close(again);
     ::close(callers[1].fd);
     ::close(callers[2].fd);
-    ::kill(socat.pid, SIGTERM);
-    EXPECT_TRUE(socat.waitExit(kPatience));
+    EXPECT_TRUE(socat.stop());
 }
 
 }  // namespace
