@@ -17,8 +17,9 @@ namespace zorvane::door {
 
 namespace {
 
-// BSD rlogind's way to say no: a byte 1, then the reason, which clients
-// print before they close.
+// BSD rlogind's way to say no: a byte 1, then the reason. A client may show
+// the reason or only an error of its own (Debian's rsh-redone-rlogin says
+// it got no NUL byte); the log has the reason either way.
 void tellRefusal(RloginConnection& line, const char* text) {
     line.writeAll(std::string("\x01") + text + "\r\n");
 }
