@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bulletin/bulletin_settings.h"
 #include "files/file_names.h"
 #include "files/ini_reader.h"
 #include "files/machine_config.h"
@@ -33,8 +34,9 @@ constexpr std::size_t kValueLength = 5;
 
 struct Report {
     std::string out;
-    int faults = 0;   // a visit would not start
-    int unsaved = 0;  // a visit would start, but lose what it records
+    int faults = 0;    // a visit would not start
+    int unsaved = 0;   // a visit would start, but lose what it records
+    int bulletin = 0;  // a visit would keep its score, but no bulletin shows it
 
     void line(const std::string& text) { out += text + "\n"; }
     void fault(const std::string& text) {
@@ -45,7 +47,12 @@ struct Report {
         ++unsaved;
         line("  fault: " + text);
     }
+    void bulletinFault(const std::string& text) {
+        ++bulletin;
+        line("  fault: " + text);
+    }
     void note(const std::string& text) { line("  note: " + text); }
+    int total() const { return faults + unsaved + bulletin; }
 };
 
 // "bbs:bbs": this process's user and group, the ones a door run like this
@@ -246,6 +253,22 @@ void checkMembers(Report& report, const Options& options) {
     }
 }
 
+// The score bulletins: told only where BULLETIN.INI is there, as a visit
+// then writes them after each score it places.
+void checkBulletins(Report& report, const std::string& moduleDir) {
+    const BulletinSettings settings = readBulletinSettings(moduleDir);
+    if (!settings.directory && settings.fault.empty()) return;  // no file: no bulletins
+    report.line("Bulletins " + bulletinSettingsPath(moduleDir));
+    const char* lost = " (the score bulletins are not written)";
+    if (!settings.fault.empty()) {
+        report.bulletinFault(settings.fault + lost);
+        return;
+    }
+    report.line("  Directory = " + shownText(*settings.directory));
+    if (std::optional<std::string> fault = directoryFault(*settings.directory))
+        report.bulletinFault(*fault + lost);
+}
+
 }  // namespace
 
 SysopResult checkSetup(const Options& options) {
@@ -263,14 +286,21 @@ SysopResult checkSetup(const Options& options) {
     checkIni(report, options.moduleDir);
     checkDropFile(report, options);
     checkMembers(report, options);
+    checkBulletins(report, options.moduleDir);
     const auto count = [](int n) { return std::to_string(n) + (n == 1 ? " fault." : " faults."); };
     if (report.faults != 0)
-        report.line("A visit would not start: " + count(report.faults + report.unsaved));
+        report.line("A visit would not start: " + count(report.total()));
     else if (report.unsaved != 0)
-        report.line("A visit would start but lose what it records: " + count(report.unsaved));
+        report.line("A visit would start but lose what it records: " +
+                    count(report.unsaved + report.bulletin));
+    else if (report.bulletin != 0)
+        report.line(
+            "A visit would start and keep its score, but the score bulletins would not "
+            "show it: " +
+            count(report.bulletin));
     else
         report.line("A visit would start.");
-    return {report.faults + report.unsaved == 0 ? 0 : 1, report.out, ""};
+    return {report.total() == 0 ? 0 : 1, report.out, ""};
 }
 
 }  // namespace zorvane::door

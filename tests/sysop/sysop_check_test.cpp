@@ -140,6 +140,43 @@ TEST(SysopCheck, ADoorServersMembers) {
     EXPECT_NE(broken.out.find("note: "), std::string::npos) << broken.out;
 }
 
+// BULLETIN.INI: where it is, --check says where the bulletins go, and a
+// file or a directory that the door could not use is a fault; the visit
+// itself would start and keep its score.
+TEST(SysopCheck, TheScoreBulletinsDirectory) {
+    const struct {
+        const char* what;
+        const char* ini;  // nullptr: no BULLETIN.INI
+        int status;
+        const char* shows;  // "@" stands for the module directory
+    } cases[] = {
+        {"no file", nullptr, 0, "A visit would start.\n"},
+        {"a directory", "Directory = web\n", 0, "Bulletins @BULLETIN.INI\n  Directory = @web/\n"},
+        {"a missing directory", "Directory = /nonexistent/zorvane-web/\n", 1,
+         "  fault: directory /nonexistent/zorvane-web/: No such file or directory (the score "
+         "bulletins are not written)\nA visit would start and keep its score, but the score "
+         "bulletins would not show it: 1 fault.\n"},
+        {"a file for a directory", "Directory = ZORVANE.INI\n", 1,
+         "  fault: directory @ZORVANE.INI/: Not a directory (the score bulletins"},
+        {"no Directory", "Dir = web\n", 1,
+         "  fault: @BULLETIN.INI names no Directory (the score bulletins are not written)\n"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
+                                   folder.file("ZORVANE.INI"));
+        std::filesystem::create_directory(folder.file("web"));
+        if (c.ini != nullptr) writeBytes(folder.file("BULLETIN.INI"), c.ini);
+        std::string shows = c.shows;
+        for (std::size_t at; (at = shows.find('@')) != std::string::npos;)
+            shows.replace(at, 1, folder.dir());
+        SysopResult r = checkSetup(in(folder));
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+        EXPECT_NE(r.out.find(shows), std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_EQ(r.out.find("Bulletins") != std::string::npos, c.ini != nullptr) << c.what;
+    }
+}
+
 // A shared file the door's user cannot open: root's, left 0640 by a sysop
 // command run with sudo (or, run as an ordinary user here, one of mode 0).
 TEST(SysopCheck, AFileTheDoorsUserCannotUseIsAFaultWithItsFix) {
