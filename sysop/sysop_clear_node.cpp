@@ -19,6 +19,7 @@
 #include "host/version.h"
 #include "setup/node_claim.h"
 #include "sysop/sysop_commands.h"
+#include "sysop/sysop_directory.h"
 #include "sysop/sysop_text.h"
 
 namespace zorvane::door {
@@ -42,6 +43,9 @@ SysopResult clearNodeSlot(const Options& options) {
                 "zorvane: --clear-node wants a node from 1 to 32767, not '" + shownText(value) +
                     "'; nothing is changed\n"};
 
+    // A mistyped -m has no slot to call empty.
+    if (std::optional<std::string> missing = missingDirectory("module", options.moduleDir))
+        return refused(*missing);
     // A node past the slots VOROVU.ON holds has nothing to clear: asking must
     // not leave a lock file for every number a sysop types.
     const std::string path = nodeActivityPath(options.moduleDir);

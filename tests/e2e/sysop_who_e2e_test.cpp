@@ -106,7 +106,7 @@ TEST(SysopWho, NoFileIsNoOneAndAPlantedSlotIsShownSafely) {
 }
 
 // A module directory that is not there is a mistyped -m, not a BBS where no
-// one plays.
+// one plays, nor one whose node's slot is empty already.
 TEST(SysopWho, AModuleDirectoryThatIsNotThereIsAFault) {
     TempFolder folder;
     door::Options options;
@@ -118,6 +118,14 @@ TEST(SysopWho, AModuleDirectoryThatIsNotThereIsAFault) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("no-such-dir/ does not exist"), std::string::npos) << r.err;
     }
+    options.json = false;
+    options.sysopValue = "3";
+    const door::SysopResult cleared = door::clearNodeSlot(options);
+    EXPECT_EQ(cleared.status, 1);
+    EXPECT_EQ(cleared.out, "");
+    EXPECT_EQ(cleared.err, "zorvane: the module directory " + options.moduleDir +
+                               " does not exist; nothing is changed\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.dir()));
 }
 
 }  // namespace
