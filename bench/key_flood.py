@@ -10,8 +10,9 @@ pattern's last screen is waited for before the door is asked to quit).
 Rows, round by round so a busy moment hits every row alike: each binary
 given (--binary, and --baseline for the build to compare with, e.g. main
 before a change, built in another worktree) with the screen-switching
-flood ("H" and Enter: Help and back) and with a key that does nothing at
-the menu ("Z"), the floor of reading keys at that rate.
+floods ("H" and Enter: Help and back; "S" and Enter: High Scores, whose
+table is read from its file each time, and back) and with a key that does
+nothing at the menu ("Z"), the floor of reading keys at that rate.
 
     python3 bench/key_flood.py --binary BUILD/zorvane --baseline ../main/BUILD/zorvane
                                [--seconds 10] [--rate 60000] [--runs 3]
@@ -111,6 +112,7 @@ def main():
     rows = []
     for label, b in binaries:
         rows.append((f"{label}: H Enter", b, b"H\r"))
+        rows.append((f"{label}: S Enter", b, b"S\r"))
         rows.append((f"{label}: Z (no-op)", b, b"Z"))
     results = {name: [] for name, _, _ in rows}
     for _ in range(args.runs):

@@ -8,6 +8,7 @@
 
 #include "files/score_screen.h"
 #include "host/version.h"
+#include "terminal/colour_writer.h"
 
 namespace zorvane {
 
@@ -52,7 +53,7 @@ void showBbsScores(Host& host) {
     if (const BbsTable* found = error == 0 ? tables.find(tag) : nullptr) table = *found;
     if (table.name.empty()) table.name = std::string(host.memberBbsName());
     if (table.name.empty()) table.name = std::string(tag);
-    drawBbsScoreScreen(host, table);
+    if (!takeEnterUnseen(host)) drawBbsScoreScreen(host, table);
 }
 
 }  // namespace zorvane

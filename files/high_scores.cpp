@@ -16,6 +16,7 @@
 #include "host/file_lock.h"
 #include "host/safe_open.h"
 #include "host/version.h"
+#include "terminal/colour_writer.h"
 
 namespace zorvane {
 
@@ -50,7 +51,8 @@ void showScores(Host& host) {
         const bool writing = mayWrite(host, at.lockPath, lock, "the table is shown as it stands");
         table = loadLocated(host, at, writing).table;
     }
-    drawScoreScreen(host, table, 0);
+    // Read all the same under a key flood: the same files and log lines.
+    if (!takeEnterUnseen(host)) drawScoreScreen(host, table, 0);
 }
 
 void recordScore(Host& host, const MachineConfig& config, int16_t score) {

@@ -76,6 +76,7 @@ const char* const kHelpLines[kHelpLineCount] = {
 };
 
 void showHelpScreen(Host& host) {
+    if (takeEnterUnseen(host)) return;
     host.hostPrintf("\f");
     // No positioning: each line's "\n" takes the cursor to the next row, and
     // after the last one it stands at column 1 of row 23.

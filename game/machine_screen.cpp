@@ -109,17 +109,42 @@ void applyKey(Module& m, int16_t key) {
     }
 }
 
+// The machine screen left out under a key flood (hostFloodWaiting): drawn
+// before a key has to be waited for, or a command draws onto it. The menu
+// is drawn all the same, so the colour it leaves is the one the next
+// screen starts from; the items the highlight has left since then stand on
+// the bar in their plain texts, which differ from the bar's own, and go
+// back on when the screen is drawn.
+struct OwedScreen {
+    bool owed = false;
+    unsigned leftItems = 0;  // a bit per MenuItem
+};
+
+void drawOwedScreen(Module& m, OwedScreen& screen) {
+    drawMachineScreen(m);
+    for (int16_t item = kPlay; item <= kQuit; ++item)
+        if ((screen.leftItems & (1u << item)) != 0) unhighlight(m.host, item);
+    screen = {};
+}
+
 // Highlights, reads and moves until Enter; Escape leaves the module.
-void waitForCommand(Module& m) {
+void waitForCommand(Module& m, OwedScreen& screen) {
     int16_t lastKey = 0;
     while (lastKey != keys::kEnter) {
+        if (screen.owed && !m.host.hostFloodWaiting(nullptr)) drawOwedScreen(m, screen);
         highlight(m, currentItem(m.state));
         m.host.hostGotoXY(1, 1);
         lastKey = m.keys.readKey();
         if (lastKey == keys::kEscape) escapeExit(m.host);
         unhighlight(m.host, currentItem(m.state));
+        if (screen.owed) screen.leftItems |= 1u << currentItem(m.state);
         applyKey(m, lastKey);
     }
+}
+
+// Only these commands clear the screen before they draw.
+bool switchesScreen(int16_t item) {
+    return item == kHighScores || item == kHelp;
 }
 
 MenuNext runCommand(Module& m) {
@@ -148,10 +173,20 @@ MenuNext runCommand(Module& m) {
 
 void runMachine(Module& m) {
     drawMachineScreen(m);
+    OwedScreen screen;
     for (;;) {
-        waitForCommand(m);
+        waitForCommand(m, screen);
+        if (const int16_t item = currentItem(m.state); screen.owed && !switchesScreen(item)) {
+            // The others draw onto the machine screen: it must be there, as
+            // the menu loop leaves it when a command starts.
+            drawOwedScreen(m, screen);
+            highlight(m, item);
+            unhighlight(m.host, item);
+        }
         if (runCommand(m) == MenuNext::WholeScreen) {
-            drawMachineScreen(m);
+            // Left out when the keys that wait would take the caller off it.
+            screen = {m.host.hostFloodWaiting(nullptr), 0};
+            if (!screen.owed) drawMachineScreen(m);
         } else {
             drawCounters(m);
         }

@@ -41,6 +41,13 @@ class Host {
     virtual int hostPollKey() = 0;
     virtual int hostWaitKeyFrom(const char* keys) = 0;
     virtual void hostInstallHandler(int kind, KeyHandler handler, void* context) = 0;
+    // Whether a screen about to be drawn may be left out: the caller is
+    // flooding keys, far faster than anyone types, and one of keys (any key
+    // when null) already waits, so the keys would replace the screen before
+    // anyone saw it. A module that leaves a screen out draws it once this
+    // says false, before it waits for a key: no caller is left at a screen
+    // that was never shown. A host that cannot tell says false.
+    virtual bool hostFloodWaiting(const char* /*keys*/) { return false; }
 
     // The BBS activity log: one line per call, fmt has no line end.
     void hostLog(int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));

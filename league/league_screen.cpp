@@ -98,7 +98,7 @@ void showLeagueScores(Host& host) {
         host.hostLog(0, "%sCannot read %s (%s), the league is shown empty", kLogPrefix,
                      path.c_str(), error == EBADMSG ? "not a league table" : std::strerror(error));
     if (error != 0) table = LeagueTable{};
-    drawLeagueScreen(host, table);
+    if (!takeEnterUnseen(host)) drawLeagueScreen(host, table);
 }
 
 }  // namespace zorvane

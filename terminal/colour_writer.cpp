@@ -97,4 +97,12 @@ void clearScreen(Host& host) {
     host.hostPrintf("\f");
 }
 
+bool takeEnterUnseen(Host& host) {
+    if (!host.hostFloodWaiting("\r")) return false;
+    host.hostWaitKeyFrom("\r");
+    // The colour the prompt leaves: a screen may start in it.
+    host.hostSetColour(0x07);
+    return true;
+}
+
 }  // namespace zorvane

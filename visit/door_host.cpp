@@ -57,6 +57,7 @@ void DoorHost::pump() {
         readBuffer_.erase(0, enter + 1);
         actOnWindow(window_.playAnyway());
     }
+    flood_.arrived(readBuffer_.size(), clock_.nowUs());
     input_.feed(readBuffer_);
 }
 
@@ -176,6 +177,18 @@ int DoorHost::hostWaitKeyFrom(const char* keys) {
             if (wanted(*ch)) return *ch;
         wait(-1, 0);
     }
+}
+
+bool DoorHost::hostFloodWaiting(const char* keys) {
+    // Typing, and a short script pasted, are answered at once: every
+    // screen is drawn as ever.
+    if (!flood_.on()) return false;
+    if (input_.waitingFrom(keys)) return true;
+    // The flood's next bytes are often still on their way when the game
+    // has taken all that came: one short wait, unless the flood has stopped.
+    if (clock_.nowUs() - flood_.lastUs() > KeyFlood::kWithinUs) return false;
+    wait(KeyFlood::kSettleUs, input_.buffered());
+    return input_.waitingFrom(keys);
 }
 
 void DoorHost::hostInstallHandler(int kind, KeyHandler handler, void* context) {

@@ -23,6 +23,7 @@
 #include "visit/door_output.h"
 #include "visit/dos_services.h"
 #include "visit/input_stage.h"
+#include "visit/key_flood.h"
 #include "visit/screen_writer.h"
 #include "visit/visit_end.h"
 #include "visit/visit_limits.h"
@@ -109,6 +110,7 @@ class DoorHost : public Host, public TableWatch, private DosMachine {
     void hostClearToEol() override { output_.clearToEol(); }
     int hostPollKey() override;
     int hostWaitKeyFrom(const char* keys) override;
+    bool hostFloodWaiting(const char* keys) override;
     void hostInstallHandler(int kind, KeyHandler handler, void* context) override;
     int hostReadIniValue(const char* file, const char* key, char* buffer, int maxLength) override;
     void hostInterrupt(int number, Registers& regs) override;
@@ -162,6 +164,7 @@ class DoorHost : public Host, public TableWatch, private DosMachine {
     Clock& clock_;
     DoorOutput output_;
     InputStage input_;
+    KeyFlood flood_;
     VisitLimits limits_;
     std::string readBuffer_, keys_;
     std::optional<TerminalProbe> probe_;

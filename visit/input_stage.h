@@ -50,6 +50,11 @@ class InputStage {
     // Line bytes not yet handed out.
     std::size_t buffered() const { return bytes_.size(); }
     bool anyWaiting() const { return hasLocalKey() || !bytes_.empty(); }
+    // A key waits that a poll (keys null) or a wait for one of keys would
+    // take without waiting for the line.
+    bool waitingFrom(const char* keys) const {
+        return keys == nullptr ? anyWaiting() : bytes_.find_first_of(keys) != std::string::npos;
+    }
 
     // The next key for a poll at nowUs. moreMayCome: the line is still up,
     // so the start of a sequence may be held for the rest. Counts the polls

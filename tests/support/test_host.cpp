@@ -154,6 +154,19 @@ int TestHost::hostWaitKeyFrom(const char* keys) {
     }
 }
 
+bool TestHost::hostFloodWaiting(const char* keys) {
+    if (!flooding) return false;
+    if (keys == nullptr && !typeAhead.empty()) return true;
+    for (const Item& item : script_) {
+        if (item.kind == Item::Gap && item.value > 0) return false;
+        if (item.kind == Item::Gap) continue;
+        if (keys == nullptr) return true;
+        if (item.kind == Item::Byte && item.value != 0 && std::strchr(keys, item.value) != nullptr)
+            return true;
+    }
+    return false;
+}
+
 void TestHost::hostInstallHandler(int kind, KeyHandler h, void* context) {
     record("installHandler " + std::to_string(kind));
     handlerKind = kind;

@@ -33,6 +33,10 @@ class TestHost : public Host {
     TestHost& gap(int polls);
     // The host hands an extended key to the installed handler at this point.
     TestHost& hook(int16_t code);
+    // A caller flooding keys: hostFloodWaiting says true when one of the
+    // keys asked for (any key for null) comes before the script's next gap,
+    // or a local key waits for a poll. Not recorded among the calls.
+    bool flooding = false;
     // What happens when the module waits and the script is empty: throw
     // ScriptExhausted (default), or end the module as a hang-up would.
     bool endWhenExhausted = false;
@@ -80,6 +84,7 @@ class TestHost : public Host {
     void hostClearToEol() override;
     int hostPollKey() override;
     int hostWaitKeyFrom(const char* keys) override;
+    bool hostFloodWaiting(const char* keys) override;
     void hostInstallHandler(int kind, KeyHandler handler, void* context) override;
     int hostReadIniValue(const char* file, const char* key, char* buffer, int maxLength) override;
     void hostInterrupt(int number, Registers& regs) override;
