@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "host/caller_name.h"
+#include "setup/crypt_library.h"
 #include "setup/secret_hash.h"
 
 namespace zorvane::door {
@@ -94,6 +95,10 @@ std::string refusalLogText(const Admission& a, const std::string& peer) {
         case Refusal::OtherMembersSecret:
             return from + "tag " + tag + " sent with the secret of [" + a.otherTag + "]";
         case Refusal::WrongSecret:
+            // Refused all the same, but the sysop must not go looking for a
+            // wrong secret when no secret could be checked at all.
+            if (cryptLibrary() == nullptr)
+                return from + "secret for " + tag + " not checked: " + cryptLoadError();
             return from + "wrong secret for " + tag;
         case Refusal::AddressNotAllowed:
             return from + "member " + tag + " may not connect from this address";

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "setup/crypt_library.h"
+
 namespace zorvane::door {
 
 namespace {
@@ -21,13 +23,15 @@ struct Scratch {
 
 std::string makeSecretHash(std::string_view secret) {
     if (secret.find('\0') != std::string_view::npos) return {};
+    const CryptLibrary* crypt = cryptLibrary();
+    if (crypt == nullptr) return {};
     char salt[CRYPT_GENSALT_OUTPUT_SIZE];
     // No prefix: the method libcrypt prefers; no random bytes given: it
     // takes them from the kernel.
-    if (::crypt_gensalt_rn(nullptr, 0, nullptr, 0, salt, sizeof salt) == nullptr) return {};
+    if (crypt->gensaltRn(nullptr, 0, nullptr, 0, salt, sizeof salt) == nullptr) return {};
     Scratch scratch;
     const std::string phrase(secret);
-    const char* hash = ::crypt_r(phrase.c_str(), salt, scratch.data.get());
+    const char* hash = crypt->cryptR(phrase.c_str(), salt, scratch.data.get());
     // A failed crypt_r gives a string starting with '*', never a hash.
     if (hash == nullptr || hash[0] != '$') return {};
     return hash;
@@ -35,9 +39,11 @@ std::string makeSecretHash(std::string_view secret) {
 
 bool secretMatches(std::string_view secret, const std::string& hash) {
     if (hash.empty() || hash[0] != '$' || secret.find('\0') != std::string_view::npos) return false;
+    const CryptLibrary* crypt = cryptLibrary();
+    if (crypt == nullptr) return false;
     Scratch scratch;
     const std::string phrase(secret);
-    const char* computed = ::crypt_r(phrase.c_str(), hash.c_str(), scratch.data.get());
+    const char* computed = crypt->cryptR(phrase.c_str(), hash.c_str(), scratch.data.get());
     if (computed == nullptr || computed[0] == '*') return false;
     const std::size_t length = std::strlen(computed);
     if (length != hash.size()) return false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "setup/crypt_library.h"
 #include "setup/secret_hash.h"
 #include "sysop/sysop_commands.h"
 
@@ -57,7 +58,10 @@ SysopResult makeMemberSecret(const Options&) {
             "zorvane: give the secret, 1 to 256 characters, as one line on standard input\n";
     } else if (std::string hash = makeSecretHash(secret); hash.empty()) {
         result.status = 1;
-        result.err = "zorvane: libcrypt could not hash the secret\n";
+        result.err =
+            cryptLibrary() == nullptr
+                ? "zorvane: cannot load libcrypt to hash the secret: " + cryptLoadError() + "\n"
+                : "zorvane: libcrypt could not hash the secret\n";
     } else {
         result.out = "Secret = " + hash + "\n";
     }

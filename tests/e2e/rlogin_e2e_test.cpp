@@ -258,6 +258,47 @@ TEST(RloginE2E, WithoutAMembersFileTheServerRefusesToStart) {
     EXPECT_FALSE(std::filesystem::exists(scratch.dir + "VOROVU.ON"));
 }
 
+// A libcrypt that cannot be loaded (a damaged file found first): the
+// sysop's command and the log name it, no secret lets a member in, and a
+// member let in by its address alone still plays.
+TEST(RloginE2E, ALibcryptThatCannotLoadIsNamedAndChecksNoSecret) {
+    if (::access("/usr/bin/socat", X_OK) != 0) GTEST_SKIP() << "socat is not installed";
+    Scratch scratch;
+    writeMembers(scratch);
+    const std::string lib = scratch.dir + "lib/";
+    std::filesystem::create_directory(lib);
+    scratch.write("lib/libcrypt.so.1", "");
+    const std::string command = "printf 'abc-secret\\n' | LD_LIBRARY_PATH=" + lib + " " +
+                                ZORVANE_BINARY + " --member-secret > " + scratch.dir +
+                                "hash.txt 2> " + scratch.dir + "why.txt";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_EQ(scratch.read("hash.txt"), "");
+    EXPECT_EQ(scratch.read("why.txt").rfind(
+                  "zorvane: cannot load libcrypt to hash the secret: " + lib + "libcrypt.so.1", 0),
+              0u)
+        << scratch.read("why.txt");
+
+    ::setenv("LD_LIBRARY_PATH", lib.c_str(), 1);
+    Server server(scratch);
+    ::unsetenv("LD_LIBRARY_PATH");
+    ASSERT_GT(server.port(), 0) << scratch.read("socat.err");
+    const int refused = connectTo(server.port());
+    ASSERT_GE(refused, 0);
+    TelnetCaller anna(refused);
+    anna.send("\0abc-secret\0[ABC]Anna\0ansi/38400\0"s);
+    EXPECT_TRUE(anna.waitForClose());
+    ::close(refused);
+    EXPECT_TRUE(logShows(scratch, "refused: secret for [ABC] not checked: " + lib))
+        << scratch.read("ZORVANE.LOG");
+    const int let = connectTo(server.port());
+    ASSERT_GE(let, 0);
+    TelnetCaller gus(let, 24, 80);
+    gus.send("\0gus\0[GHI]Gus\0ansi/38400\0"s);
+    EXPECT_TRUE(gus.waitForText("ENTER")) << gus.raw() << scratch.read("ZORVANE.LOG");
+    ::close(let);
+    EXPECT_TRUE(logShows(scratch, "let in: [GHI] Gus's Hall"));
+}
+
 // Debian's rlogin client in a pseudo-terminal of 100 x 30: it sends the
 // login name it runs as, the caller's name and the terminal, answers the
 // server's urgent byte with its window size, and shows the game.
