@@ -22,11 +22,25 @@ def find_binary():
 _built = {}
 
 
-def baseline(name):
+def package_flags(language):
+    """The compiler and linker flags of the Debian package's build (as
+    debian/rules sets them: hardening=+all), for language "c" or "c++"."""
+    env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
+
+    def get(what):
+        return subprocess.run(["dpkg-buildflags", "--get", what], env=env, check=True,
+                              capture_output=True, text=True).stdout.split()
+
+    return get("CFLAGS" if language == "c" else "CXXFLAGS") + get("CPPFLAGS") + get("LDFLAGS")
+
+
+def baseline(name, package=False):
     """baselines/NAME.c compiled with cc -O2 (or NAME.cpp with c++ -O2, the C++
     runtime shared as a distribution links it) into a temporary folder (once
-    per run), so every baseline is measured as built on this machine today."""
-    if name not in _built:
+    per run), so every baseline is measured as built on this machine today.
+    package=True builds it with the Debian package's flags instead."""
+    key = (name, package)
+    if key not in _built:
         here = os.path.dirname(os.path.abspath(__file__))
         source = os.path.join(here, "baselines", name + ".c")
         compilers = ("cc", "gcc")
@@ -36,10 +50,11 @@ def baseline(name):
         cc = next((c for c in map(shutil.which, compilers) if c), None)
         if cc is None:
             raise SystemExit(f"no compiler for the baseline {name} ({compilers[0]})")
+        flags = package_flags("c" if source.endswith(".c") else "c++") if package else ["-O2"]
         out = os.path.join(tempfile.mkdtemp(prefix="zorvane-baseline-"), name)
-        subprocess.run([cc, "-O2", "-o", out, source], check=True)
-        _built[name] = out
-    return _built[name]
+        subprocess.run([cc] + flags + ["-o", out, source], check=True)
+        _built[key] = out
+    return _built[key]
 
 
 def module_dir(os_setting=0, prefix="zorvane-bench-"):

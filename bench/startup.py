@@ -9,7 +9,12 @@ one run under strace says what the door did before that byte: how many
 system calls, how often ZORVANE.INI was opened, whether the user database
 was read.
 
-    python3 bench/startup.py [--binary BUILD/zorvane] [--runs 30]
+    python3 bench/startup.py [--binary BUILD/zorvane] [--before OTHER/zorvane] [--runs 30]
+                             [--package-flags]
+
+--package-flags builds the two baselines with the Debian package's compiler
+and linker flags (dpkg-buildflags, hardening=+all), to set beside a door
+built as the package is.
 """
 import argparse
 import fcntl
@@ -45,7 +50,7 @@ def time_to_first_byte(command):
     os.close(master)
     # The CPU time, which the machine's other work does not stretch as it
     # does the wall time (it runs on a little past the first byte).
-    return (t1 - t0) * 1000, (usage.ru_utime + usage.ru_stime) * 1000
+    return (t1 - t0) * 1000, (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_minflt
 
 
 def summary(times):
@@ -69,49 +74,67 @@ def trace(command):
     proc.wait()
     os.close(master)
     calls = []
+    # The door writes to the caller through its own descriptor of the
+    # terminal, opened on /proc/self/fd/1: a write to either is the first.
+    caller = {"1"}
     with open(log) as f:
         for line in f:
             call = re.sub(r"^\d+\s+", "", line)
             if call.startswith(("+++", "---")):
                 continue
             calls.append(call)
-            if re.match(r"write\(1,", call):
+            opened = re.match(r'openat\(AT_FDCWD, "/proc/self/fd/1", .*\) = (\d+)', call)
+            if opened:
+                caller.add(opened.group(1))
+            written = re.match(r"write\((\d+),", call)
+            if written and written.group(1) in caller:
                 break
     ini = sum(1 for c in calls if "ZORVANE.INI" in c and re.match(r"open", c))
     passwd = any(re.search(r"/etc/(passwd|nsswitch\.conf)|libnss_", c) for c in calls)
     return len(calls), ini, passwd
 
 
+def door_command(binary):
+    work = module_dir()
+    return [os.path.abspath(binary), "-m", work + "/", "--user", "Quick Caller", "--pause-scale",
+            "0", "--idle-timeout", "0", "--log", os.path.join(work, "ZORVANE.LOG")]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--binary", default=find_binary())
+    ap.add_argument("--before", help="another zorvane (the previous main's), timed in turn")
     ap.add_argument("--runs", type=int, default=30)
+    ap.add_argument("--package-flags", action="store_true",
+                    help="build the baselines with the Debian package's flags")
     args = ap.parse_args()
-    if not args.binary or not os.access(args.binary, os.X_OK):
+    for binary in (args.binary, args.before):
+        if binary is not None and not os.access(binary, os.X_OK):
+            sys.exit("startup: no zorvane binary; build it or pass --binary")
+    if not args.binary:
         sys.exit("startup: no zorvane binary; build it or pass --binary")
-    binary = os.path.abspath(args.binary)
-    work = module_dir()
-    door = [binary, "-m", work + "/", "--user", "Quick Caller", "--pause-scale", "0",
-            "--idle-timeout", "0", "--log", os.path.join(work, "ZORVANE.LOG")]
-    floor = [baseline("first_byte")]
-    cxx_floor = [baseline("first_byte_cxx")]
-    door_runs, floor_runs, cxx_runs = [], [], []
+    door = door_command(args.binary)
+    rows = [("C program", [baseline("first_byte", args.package_flags)]),
+            ("C++, shared runtime", [baseline("first_byte_cxx", args.package_flags)]),
+            ("zorvane", door)]
+    if args.before:
+        rows.append(("zorvane before", door_command(args.before)))
+    runs = [[] for _ in rows]
     for _ in range(args.runs):  # alternating, so a busy moment hits all alike
-        floor_runs.append(time_to_first_byte(floor))
-        cxx_runs.append(time_to_first_byte(cxx_floor))
-        door_runs.append(time_to_first_byte(door))
+        for (_, command), row in zip(rows, runs):
+            row.append(time_to_first_byte(command))
     for i, what in ((0, "exec to first byte (wall)"), (1, "CPU time of the process")):
-        floor_times = [r[i] for r in floor_runs]
-        cxx_times = [r[i] for r in cxx_runs]
-        door_times = [r[i] for r in door_runs]
+        times = [[r[i] for r in row] for row in runs]
         print(f"{what}, {args.runs} runs each, alternating")
-        print(f"  C program:            {summary(floor_times)}")
-        print(f"  C++, shared runtime:  {summary(cxx_times)}")
-        print(f"  zorvane:              {summary(door_times)}")
-        for name, times in (("C++ floor", cxx_times), ("zorvane", door_times)):
+        for (name, _), row in zip(rows, times):
+            print(f"  {name + ':':22}{summary(row)}")
+        for (name, _), row in list(zip(rows, times))[1:]:
             print(f"  {name} / C: ratio of the medians "
-                  f"{statistics.median(times) / statistics.median(floor_times):.2f}"
-                  f", of the minima {min(times) / max(min(floor_times), 1e-3):.2f}")
+                  f"{statistics.median(row) / statistics.median(times[0]):.2f}"
+                  f", of the minima {min(row) / max(min(times[0]), 1e-3):.2f}")
+    print("minor page faults, median: " +
+          ", ".join(f"{name} {statistics.median(r[2] for r in row):.0f}"
+                    for (name, _), row in zip(rows, runs)))
     traced = trace(door)
     if traced:
         calls, ini, passwd = traced
