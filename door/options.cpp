@@ -132,6 +132,12 @@ ParseOutcome parseOptions(int argc, const char* const* argv, Options& options, s
         if (chosen != nullptr) error += ", not --" + options.sysopCommand;
         return ParseOutcome::UsageError;
     }
+    // Only the score table is kept per member BBS.
+    if (!options.bbsTag.empty() && options.sysopCommand != "scores") {
+        error = "--bbs goes with --scores";
+        if (chosen != nullptr) error += ", not --" + options.sysopCommand;
+        return ParseOutcome::UsageError;
+    }
     return ParseOutcome::Run;
 }
 

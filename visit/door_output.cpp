@@ -71,6 +71,9 @@ void DoorOutput::finish() {
         return;
     }
     send(writer_.release());
+    // The visit ended on the door's own notice on the last row: the BBS's
+    // next words start on a line of their own, not after the notice.
+    if (endedByNotice_) send("\r\n");
 }
 
 void DoorOutput::writeDirect(std::string_view bytes) {
@@ -100,6 +103,7 @@ void DoorOutput::showNotice(std::string_view text, bool last) {
         writer_.gotoXY(x, y);
         writer_.setColour(colour);
     }
+    endedByNotice_ = last;
     dirty_ = true;
     flush();
 }

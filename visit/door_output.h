@@ -59,6 +59,7 @@ class DoorOutput {
     bool localTerminal_;
     bool dirty_ = false;
     bool held_ = false;
+    bool endedByNotice_ = false;
 };
 
 }  // namespace zorvane::door

@@ -101,6 +101,8 @@ TEST(Options, UsageErrorsNameTheProblem) {
         {{"--json", "--check"}, "--scores, --who or --league, not --check"},
         {{"--reset-scores", "--json"}, "--scores, --who or --league, not --reset-scores"},
         {{"--json", "--clear-node", "3"}, "not --clear-node"},
+        {{"--bbs", "AB"}, "--bbs goes with --scores"},
+        {{"--who", "--bbs", "AB"}, "--bbs goes with --scores, not --who"},
         {{"--clear-node"}, "needs a value"},
         {{"--connect", "localhost"}, "HOST:PORT"},
         {{"--connect", ":23"}, "HOST:PORT"},

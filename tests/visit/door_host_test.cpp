@@ -380,6 +380,10 @@ TEST(DoorHost, InactivityRingsOnceThenEndsTheVisit) {
     EXPECT_EQ(bells, std::vector<int64_t>{35 * kSec});
     EXPECT_NE(host.writer().model().text(24).find("the visit ends for inactivity"),
               std::string::npos);
+    host.finish();
+    EXPECT_TRUE(rig.line.written().ends_with(endNotice(EndReason::Inactivity, 30) + "\x1b[0m\r\n"))
+        << "the BBS goes on at the start of a line: "
+        << ::testing::PrintToString(rig.line.written().substr(rig.line.written().size() - 80));
     ASSERT_EQ(rig.log.size(), 1u);
     EXPECT_EQ(rig.log[0], "Zorvane 1.1 : visit ended after 30 seconds without a key");
 }
