@@ -39,6 +39,7 @@ void drawBbsScoreScreen(Host& host, const BbsTable& table) {
 void showBbsScores(Host& host) {
     const std::string_view tag = host.memberBbsTag();
     if (tag.empty()) return;
+    if (takeEnterUnseen(host)) return;  // a key flood: not even read
     const SystemConfig& system = host.systemConfig();
     const std::string path = bbsTablesPath(std::string(
         system.dataDirectory, ::strnlen(system.dataDirectory, sizeof system.dataDirectory)));
@@ -53,7 +54,7 @@ void showBbsScores(Host& host) {
     if (const BbsTable* found = error == 0 ? tables.find(tag) : nullptr) table = *found;
     if (table.name.empty()) table.name = std::string(host.memberBbsName());
     if (table.name.empty()) table.name = std::string(tag);
-    if (!takeEnterUnseen(host)) drawBbsScoreScreen(host, table);
+    drawBbsScoreScreen(host, table);
 }
 
 }  // namespace zorvane

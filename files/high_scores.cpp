@@ -44,6 +44,9 @@ LoadedTable loadLocated(Host& host, const ScoreFileLocation& at, bool mayCreate)
 }  // namespace
 
 void showScores(Host& host) {
+    // Under a key flood the table is not even read: a caller's flood must
+    // not take the score lock from the nodes whose callers quit.
+    if (takeEnterUnseen(host)) return;
     const ScoreFileLocation at = locateScoreFile(host);
     ScoreTable table;
     {
@@ -51,8 +54,7 @@ void showScores(Host& host) {
         const bool writing = mayWrite(host, at.lockPath, lock, "the table is shown as it stands");
         table = loadLocated(host, at, writing).table;
     }
-    // Read all the same under a key flood: the same files and log lines.
-    if (!takeEnterUnseen(host)) drawScoreScreen(host, table, 0);
+    drawScoreScreen(host, table, 0);
 }
 
 void recordScore(Host& host, const MachineConfig& config, int16_t score) {

@@ -86,6 +86,7 @@ void showLeagueScores(Host& host) {
                              kLogPrefix, settingsPath.c_str(), why.c_str());
         return;
     }
+    if (takeEnterUnseen(host)) return;  // a key flood: not even read
     std::string path = leagueTablePath(dataDirectory(host));
     LeagueTable table;
     int error;
@@ -98,7 +99,7 @@ void showLeagueScores(Host& host) {
         host.hostLog(0, "%sCannot read %s (%s), the league is shown empty", kLogPrefix,
                      path.c_str(), error == EBADMSG ? "not a league table" : std::strerror(error));
     if (error != 0) table = LeagueTable{};
-    if (!takeEnterUnseen(host)) drawLeagueScreen(host, table);
+    drawLeagueScreen(host, table);
 }
 
 }  // namespace zorvane

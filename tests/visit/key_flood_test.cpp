@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,8 +120,10 @@ struct Visit {
 
 // A visit whose keys after the title come chunk bytes every gapUs; the
 // caller hangs up a minute after the last.
-Visit visit(const std::string& keys, std::size_t chunk, int64_t gapUs, bool tellsFloods = true) {
+Visit visit(const std::string& keys, std::size_t chunk, int64_t gapUs, bool tellsFloods = true,
+            const std::function<void(testing::TempFolder&)>& prepare = nullptr) {
     testing::TempFolder folder;
+    if (prepare) prepare(folder);
     // A large credit, so every play of the visit is played.
     std::ofstream(folder.file("ZORVANE.INI"))
         << "StartCredit = 20000\nMinimumCredit = 10\nMaximumCredit = 50\nMaximumToWin = 32000\n";
@@ -162,6 +166,27 @@ TEST(KeyFlood, AFloodedVisitEndsOnTheUnhurriedVisitsScreenAndDrawsAFraction) {
     EXPECT_EQ(calm.screen.find(" Score : 20000 "), std::string::npos) << "the plays were played";
     EXPECT_GT(calm.clears, 2400);
     EXPECT_LT(flood.clears, calm.clears / 10);
+}
+
+// A High Scores left out is not read either: a flood takes no turn at the
+// score lock, which the nodes whose callers quit wait for. A folder where
+// the lock file goes makes every read log a line, so the log counts them.
+TEST(KeyFlood, AFloodedHighScoresLeavesTheScoreLockAlone) {
+    std::string keys;
+    for (int i = 0; i < 300; ++i) keys += "S\r";
+    const auto lockIsAFolder = [](testing::TempFolder& folder) {
+        std::filesystem::create_directory(folder.file("ZORVANE.LCK"));
+    };
+    const Visit calm = visit(keys, 1, 100 * kMs, true, lockIsAFolder);
+    const Visit flood = visit(keys, 120, 10 * kMs, true, lockIsAFolder);
+    const auto reads = [](const Visit& v) {
+        return std::count_if(v.log.begin(), v.log.end(), [](const std::string& line) {
+            return line.find("Cannot lock") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(flood.screen, calm.screen);
+    EXPECT_EQ(reads(calm), 300);
+    EXPECT_LT(reads(flood), 30);
 }
 
 // Typing, and a script of fewer than 64 bytes pasted at once, send the
