@@ -154,6 +154,12 @@ int loadBbsTables(const std::string& path, BbsTables& out) {
 bool recordBbsScore(Host& host, std::string_view name, int16_t score) {
     const std::string_view tag = host.memberBbsTag();
     if (tag.empty()) return false;
+    return recordBbsScores(host, {BbsScore{std::string(tag), std::string(host.memberBbsName()),
+                                           std::string(name), score}});
+}
+
+bool recordBbsScores(Host& host, const std::vector<BbsScore>& scores) {
+    if (scores.empty()) return false;
     const SystemConfig& system = host.systemConfig();
     const std::string path = bbsTablesPath(std::string(
         system.dataDirectory, ::strnlen(system.dataDirectory, sizeof system.dataDirectory)));
@@ -165,12 +171,15 @@ bool recordBbsScore(Host& host, std::string_view name, int16_t score) {
                      error == EBADMSG ? "not a table of BBS scores" : sharedFileError(error));
         return false;
     }
-    BbsTable& table = tables.findOrAdd(tag);
-    const std::string bbsName(host.memberBbsName().substr(0, kMaxBbsTableName));
-    const bool renamed = !bbsName.empty() && table.name != bbsName;
-    if (renamed || table.name.empty()) table.name = bbsName.empty() ? table.tag : bbsName;
-    if (placeBbsScore(table, name, score) >= kBbsTablePlaces && !renamed && error == 0)
-        return false;
+    bool changed = error != 0;
+    for (const BbsScore& s : scores) {
+        BbsTable& table = tables.findOrAdd(s.tag);
+        const std::string bbsName(s.bbsName.substr(0, kMaxBbsTableName));
+        const bool renamed = !bbsName.empty() && table.name != bbsName;
+        if (renamed || table.name.empty()) table.name = bbsName.empty() ? table.tag : bbsName;
+        if (placeBbsScore(table, s.name, s.score) < kBbsTablePlaces || renamed) changed = true;
+    }
+    if (!changed) return false;
     const std::string text = serialiseBbsTables(tables);
     const int written =
         replaceAtomically(path, text.data(), text.size(), nullptr, DirectorySync::Later);

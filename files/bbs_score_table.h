@@ -68,4 +68,12 @@ int loadBbsTables(const std::string& path, BbsTables& out);
 // sync (syncDirectoryOf), once it has let the lock go.
 bool recordBbsScore(Host& host, std::string_view name, int16_t score);
 
+// The same for the scores of callers who quit together, in queue order, in
+// one rewrite; host is the node that holds the lock, whose log is told.
+struct BbsScore {
+    std::string tag, bbsName, name;
+    int16_t score = 0;
+};
+bool recordBbsScores(Host& host, const std::vector<BbsScore>& scores);
+
 }  // namespace zorvane

@@ -63,6 +63,10 @@ std::string bbsTablesPath(std::string_view dataDirectory) {
     return in(dataDirectory, "ZORVANE.BBS");
 }
 
+std::string scoreQueuePath(std::string_view dataDirectory) {
+    return in(dataDirectory, "ZORVANE.SCQ");
+}
+
 std::string nodeLockPath(std::string_view moduleDirectory, int node) {
     return in(moduleDirectory, "ZORVANE.N" + std::to_string(node) + ".LCK");
 }

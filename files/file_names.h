@@ -32,6 +32,9 @@ std::string leagueTablePath(std::string_view dataDirectory);
 std::string scoreBackupPath(std::string_view dataDirectory);
 // A door server's ten best of each member BBS, beside the overall table.
 std::string bbsTablesPath(std::string_view dataDirectory);
+// The folder where callers who find the lock taken queue their scores for
+// its holder (no closing '/').
+std::string scoreQueuePath(std::string_view dataDirectory);
 
 // Node n's lock for --node auto, in the module directory.
 std::string nodeLockPath(std::string_view moduleDirectory, int node);

@@ -66,13 +66,14 @@ void onLockTimer(int) {}
 // is freed) under a timer of this thread's that interrupts it at the
 // deadline. Any other signal interrupts it too; the deadline is then looked
 // at again, since a terminating signal may have shortened it.
-int lockExclusive(int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        markTurn(fd);
+int lockFile(int fd, LockMode mode, int64_t startedUs) {
+    const int operation = mode == LockMode::Shared ? LOCK_SH : LOCK_EX;
+    if (::flock(fd, operation | LOCK_NB) == 0) {
+        if (mode == LockMode::Exclusive) markTurn(fd);
         return 0;
     }
     if (errno != EWOULDBLOCK) return errno;
-    const int64_t start = monotonicUs();
+    const int64_t start = startedUs > 0 ? startedUs : monotonicUs();
 
     struct sigaction quiet {
     }, old{};
@@ -108,7 +109,7 @@ int lockExclusive(int fd) {
             if (left <= 0) break;
         }
         if (!timed) {  // no timer to be had: look again every few milliseconds
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::flock(fd, operation | LOCK_NB) == 0) {
                 error = 0;
                 break;
             }
@@ -123,7 +124,7 @@ int lockExclusive(int fd) {
         due.it_value.tv_sec = static_cast<time_t>(left / 1'000'000);
         due.it_value.tv_nsec = static_cast<long>(left % 1'000'000) * 1000;
         ::timer_settime(timer, 0, &due, nullptr);
-        if (::flock(fd, LOCK_EX) == 0) {
+        if (::flock(fd, operation) == 0) {
             error = 0;
             break;
         }
@@ -133,10 +134,18 @@ int lockExclusive(int fd) {
         }
     }
     if (timed) ::timer_delete(timer);
-    if (error == 0) markTurn(fd);
+    if (error == 0 && mode == LockMode::Exclusive) markTurn(fd);
     ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     ::sigaction(SIGALRM, &old, nullptr);
     return error;
+}
+
+int lockExclusive(int fd) {
+    return lockFile(fd, LockMode::Exclusive);
+}
+
+int64_t lockClockUs() {
+    return monotonicUs();
 }
 
 void setEndRequestedClock(int64_t (*endRequestedAtUs)()) {
@@ -165,6 +174,61 @@ FileLock::FileLock(const std::string& path) {
         return;
     }
     fd_ = fd;
+    held_ = true;
+}
+
+FileLock::FileLock(const std::string& path, IfFree) {
+    fd_ = openLockFile(path);
+    if (fd_ < 0) {
+        error_ = -fd_;
+        return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        markTurn(fd_);
+        held_ = true;
+        return;
+    }
+    error_ = errno;
+    if (error_ != EWOULDBLOCK) {
+        fileSystem().close(fd_);
+        fd_ = -1;
+    }
+}
+
+int FileLock::wait(LockMode mode, int64_t startedUs) {
+    if (fd_ < 0 || held_) return error_;
+    error_ = lockFile(fd_, mode, startedUs);
+    held_ = error_ == 0;
+    return error_;
+}
+
+bool FileLock::takeIfFree() {
+    if (fd_ < 0 || held_) return held_;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        error_ = errno;
+        return false;
+    }
+    markTurn(fd_);
+    error_ = 0;
+    held_ = true;
+    return true;
+}
+
+int FileLock::waitUntilFree(int64_t startedUs) {
+    if (fd_ < 0) return error_;
+    if (held_) return 0;
+    if (::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) return error_ = errno;
+        if (const int error = lockFile(fd_, LockMode::Shared, startedUs); error != 0)
+            return error_ = error;
+    }
+    ::flock(fd_, LOCK_UN);
+    return error_ = 0;
+}
+
+void FileLock::release() {
+    if (fd_ >= 0 && held_) ::flock(fd_, LOCK_UN);
+    held_ = false;
 }
 
 FileLock::~FileLock() {
