@@ -30,7 +30,7 @@ import sys
 import termios
 import time
 
-from bench_common import baseline, find_binary, module_dir
+from bench_common import baseline, drain, find_binary, module_dir
 
 
 def time_to_first_byte(command):
@@ -51,6 +51,24 @@ def time_to_first_byte(command):
     # The CPU time, which the machine's other work does not stretch as it
     # does the wall time (it runs on a little past the first byte).
     return (t1 - t0) * 1000, (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_minflt
+
+
+def private_dirty(command):
+    """The kB a door has written of its own memory once its title is out
+    (relocated data, heap, stack): what one more node costs the machine."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+    actions = [(os.POSIX_SPAWN_DUP2, slave, 0), (os.POSIX_SPAWN_DUP2, slave, 1),
+               (os.POSIX_SPAWN_DUP2, slave, 2), (os.POSIX_SPAWN_CLOSE, master)]
+    pid = os.posix_spawn(command[0], command, os.environ, file_actions=actions, setsid=True)
+    os.close(slave)
+    drain(master, 0.3)
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        kb = next(int(line.split()[1]) for line in f if line.startswith("Private_Dirty:"))
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
+    os.close(master)
+    return kb
 
 
 def summary(times):
@@ -100,6 +118,17 @@ def door_command(binary):
             "0", "--idle-timeout", "0", "--log", os.path.join(work, "ZORVANE.LOG")]
 
 
+def left_as_a_visit_leaves(work):
+    """A door ended by SIGKILL leaves its caller's name in the node's lock
+    file, which the next start then truncates, on a file system mounted
+    with discard a block given back to the disk on the start's time; a
+    visit that ends empties the file itself, so every start is timed as
+    the one after a finished visit."""
+    lock = os.path.join(work, "ZORVANE.N1.LCK")
+    if os.path.exists(lock):
+        os.truncate(lock, 0)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--binary", default=find_binary())
@@ -123,6 +152,8 @@ def main():
     for _ in range(args.runs):  # alternating, so a busy moment hits all alike
         for (_, command), row in zip(rows, runs):
             row.append(time_to_first_byte(command))
+            if "-m" in command:
+                left_as_a_visit_leaves(command[command.index("-m") + 1])
     for i, what in ((0, "exec to first byte (wall)"), (1, "CPU time of the process")):
         times = [[r[i] for r in row] for row in runs]
         print(f"{what}, {args.runs} runs each, alternating")
@@ -135,6 +166,8 @@ def main():
     print("minor page faults, median: " +
           ", ".join(f"{name} {statistics.median(r[2] for r in row):.0f}"
                     for (name, _), row in zip(rows, runs)))
+    print("memory written per node at the title (Private_Dirty): " +
+          ", ".join(f"{name} {private_dirty(command)} kB" for name, command in rows[2:]))
     traced = trace(door)
     if traced:
         calls, ini, passwd = traced
