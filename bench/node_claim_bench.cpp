@@ -1,15 +1,20 @@
-// What --node auto costs the caller who finds `held` nodes taken, and a
-// whole crowd claiming one after another from no node held. Each claim is
-// a NodeClaim of this process, which the kernel counts as another holder,
-// as it counts another door.
+// What --node auto costs the caller who finds `held` nodes taken, a whole
+// crowd claiming one after another from no node held, and a caller whose
+// scan passes nodes that older doors hold (an upgrade). Each claim is a
+// NodeClaim of this process, which the kernel counts as another holder, as
+// it counts another door.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "files/file_names.h"
 #include "setup/node_claim.h"
 
 namespace {
@@ -59,5 +64,33 @@ void crowdClaims(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(crowdClaims)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The next caller's claim past `held` nodes that older doors hold: an
+// flock each and no mark, below a hint that says node 1 (an older door
+// leaves it there), so the scan tries every one of them.
+void claimPastOlderDoors(benchmark::State& state) {
+    const std::string dir = freshDir();
+    std::vector<int> older;
+    for (int node = 1; node <= state.range(0); ++node) {
+        const int fd = ::open(zorvane::nodeLockPath(dir, node).c_str(), O_RDWR | O_CREAT, 0660);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) std::abort();
+        older.push_back(fd);
+    }
+    const std::string hint = zorvane::nodeHintPath(dir);
+    std::string error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int fd = ::open(hint.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0660);
+        if (fd < 0 || ::write(fd, "1\n", 2) != 2) std::abort();
+        ::close(fd);
+        state.ResumeTiming();
+        auto claim = NodeClaim::claimLowest(dir, kMaxNodes, error);
+        if (!claim || claim->node() != state.range(0) + 1)
+            state.SkipWithError("not the lowest free node");
+    }
+    for (int fd : older) ::close(fd);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(claimPastOlderDoors)->Arg(1)->Arg(49)->Arg(499)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

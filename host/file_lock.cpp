@@ -152,13 +152,14 @@ void setEndRequestedClock(int64_t (*endRequestedAtUs)()) {
     endRequestedAt = endRequestedAtUs;
 }
 
-int openLockFile(const std::string& path) {
+int openLockFile(const std::string& path, struct stat* opened) {
     int fd = openShared(path, O_RDWR | O_CREAT);
     if (fd == -EACCES || fd == -EROFS || fd == -EPERM) fd = openShared(path, O_RDONLY);
     if (fd < 0) return fd;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0007) != 0)
         ::fchmod(fd, st.st_mode & kSharedFileMode);
+    if (opened != nullptr) *opened = st;
     return fd;
 }
 

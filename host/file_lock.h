@@ -3,6 +3,8 @@
 // ETIMEDOUT, and the caller goes on as for a lock it cannot have).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -36,7 +38,8 @@ int64_t lockClockUs();
 // never written: a descriptor, or -errno. Falls back to a read-only open
 // where the file cannot be created or written. A lock file of this account
 // that other accounts may open (made by an older version) loses those bits.
-int openLockFile(const std::string& path);
+// opened, when given, gets the file's fstat (st_ino 0 when none was had).
+int openLockFile(const std::string& path, struct stat* opened = nullptr);
 
 // An exclusive advisory lock on a lock file, held for the object's life.
 // When the file cannot be opened or the lock is held elsewhere for

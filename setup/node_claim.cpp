@@ -1,6 +1,7 @@
 // Node locks: the file's only content is the lock on it. It is never
 // unlinked: removing a lock file while another process opens it would let
-// two processes each hold a lock on a different file of the same name.
+// two processes each hold a lock on a different file of the same name (the
+// one file that is replaced, below, is guarded against that).
 //
 // A claim starts at the hint, the lowest node that may be free, so the
 // 500th caller of a crowd makes one try, not 499: every claim leaves the
@@ -9,19 +10,33 @@
 // node stays the truth. A killed door cannot bring the hint down, so its
 // node waits until a lower one is let go or the nodes above are all taken
 // (the scan goes round from node 1).
+//
+// A door also sets a write mark beside the node's flock (host/write_mark.h):
+// a claim that finds a node busy passes a marked one by at once. One held
+// without the mark (an older door, or a process of an account shut out of
+// a lock file it opened before) is looked at further, and the second kind
+// is replaced (setup/held_from_before.h). A lock is kept only while its path
+// still names the file locked, so a claim that raced a replacement looks
+// again.
 #include "setup/node_claim.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "files/file_names.h"
 #include "host/file_lock.h"
+#include "host/lock_file_swap.h"
+#include "host/write_mark.h"
+#include "setup/held_from_before.h"
 
 namespace zorvane::door {
 
@@ -30,27 +45,6 @@ namespace {
 // Names are cut to 35 characters before they get here; a planted file is
 // read no further than this.
 constexpr std::size_t kLockNameMax = 64;
-
-// The descriptor of the node's lock file, locked; -1 when it is held
-// elsewhere (errnoOut EWOULDBLOCK) or cannot be opened.
-int tryLock(const std::string& path, int& errnoOut) {
-    // Made so that no other account can open it: flock needs only a
-    // read-only descriptor, so a readable lock file is one anyone can seize.
-    int fd = openLockFile(path);
-    if (fd < 0) {
-        errnoOut = -fd;
-        return -1;
-    }
-    // flock, not fcntl: it belongs to the open file, so two claims in one
-    // process exclude each other as two processes do.
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        errnoOut = errno;
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // The hint's file, locked for as long as the object lives (held for a few
 // system calls by every claim and every end of one). Not held (a file the
@@ -70,6 +64,21 @@ class NodeHint {
     }
     NodeHint(const NodeHint&) = delete;
     NodeHint& operator=(const NodeHint&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    // Whether a claim holds the hint now (a file that is there but cannot
+    // be looked at counts as held). Never makes the file.
+    static bool heldElsewhere(const std::string& dir) {
+        const int fd =
+            ::open(nodeHintPath(dir).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return errno != ENOENT;
+        int result;
+        while ((result = ::flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        const bool held = result != 0;
+        ::close(fd);
+        return held;
+    }
 
     // The node to start at, 1 to maxNodes: 1 when not held, empty or not a
     // node number (a damaged or planted file), or past the last node.
@@ -110,6 +119,78 @@ class NodeHint {
     int fd_;
 };
 
+// How many times a claim opens a node's lock file that was replaced while
+// it was taking it.
+constexpr int kLockFileAttempts = 4;
+
+// What one claim knows besides the node it tries.
+struct Scan {
+    const std::string& dir;
+    bool holdsHint;       // no other claim of this version replaces a file meanwhile
+    HolderTable holders;  // for nodes held without a mark
+};
+
+// Whether a node just locked, whose mark another open file refused, is this
+// claim's to keep. A writer's mark there is a claim putting a fresh file in
+// its place; a reader's lock is another account's, which refuses the mark
+// of every door alike and is kept by the flock alone unless such a claim
+// may be under way.
+bool keepsUnmarked(int fd, int refused, const Scan& scan) {
+    if (refused != EAGAIN) return true;  // read-only, or no such locks here
+    switch (markOn(fd)) {
+        case MarkSeen::Write:
+            return false;
+        case MarkSeen::Read:
+            return scan.holdsHint || !NodeHint::heldElsewhere(scan.dir);
+        case MarkSeen::None:
+            setWriteMark(fd);  // the other let go between two looks
+            return true;
+    }
+    return false;
+}
+
+// The descriptor of the node's lock file, locked and marked; -1 when it is
+// held elsewhere (errnoOut EWOULDBLOCK) or cannot be opened.
+int tryLock(const std::string& path, int& errnoOut, Scan& scan) {
+    errnoOut = EWOULDBLOCK;
+    for (int attempt = 0; attempt < kLockFileAttempts; ++attempt) {
+        // Made so that no other account can open it: flock needs only a
+        // read-only descriptor, so a readable lock file is one anyone can
+        // seize.
+        struct stat opened {};
+        int fd = openLockFile(path, &opened);
+        if (fd < 0) {
+            errnoOut = -fd;
+            return -1;
+        }
+        // flock, not fcntl: it belongs to the open file, so two claims in
+        // one process exclude each other as two processes do.
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            const int error = errno;
+            int taken = -1;
+            if (error == EWOULDBLOCK && scan.holdsHint && markOn(fd) != MarkSeen::Write)
+                taken = takeNodeHeldFromBefore(fd, path, scan.holders);
+            if (taken != fd) ::close(fd);
+            if (taken < 0) {
+                errnoOut = error;
+                return -1;
+            }
+            if (taken != fd) ::fstat(taken, &opened);
+            fd = taken;
+        } else if (const int refused = setWriteMark(fd);
+                   refused != 0 && !keepsUnmarked(fd, refused, scan)) {
+            ::close(fd);
+            return -1;
+        }
+        if (lockFileStillAt(opened, path)) return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
 // The end of a claim: the caller's name goes, the lock with the descriptor,
 // and then the hint comes down to the node (after the lock is let go, so a
 // claim that reads the lowered hint finds the node free).
@@ -127,13 +208,14 @@ std::optional<NodeClaim> NodeClaim::claimLowest(const std::string& dir, int maxN
     int openErrno = 0;
     std::string failedPath;
     NodeHint hint(dir);
+    Scan scan{dir, hint.held(), {}};
     const int start = hint.first(maxNodes);
     // From the hint up, then round from node 1 to below it.
     for (int i = 0; i < maxNodes; ++i) {
         const int node = (start - 1 + i) % maxNodes + 1;
         int why = 0;
         std::string path = nodeLockPath(dir, node);
-        int fd = tryLock(path, why);
+        int fd = tryLock(path, why, scan);
         if (fd >= 0) {
             hint.set(node + 1);
             return NodeClaim(node, fd, dir);
@@ -159,7 +241,8 @@ std::optional<NodeClaim> NodeClaim::claimLowest(const std::string& dir, int maxN
 
 NodeClaim NodeClaim::claimGiven(const std::string& dir, int node) {
     int why = 0;
-    return NodeClaim(node, tryLock(nodeLockPath(dir, node), why), dir);
+    Scan scan{dir, false, {}};
+    return NodeClaim(node, tryLock(nodeLockPath(dir, node), why, scan), dir);
 }
 
 NodeClaim::NodeClaim(NodeClaim&& other) noexcept

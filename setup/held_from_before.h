@@ -1,0 +1,41 @@
+// A node lock held by a process that opened the file before its bits were
+// tightened (left 0644 by an older version), whose account cannot open it
+// now: no door, and no one can make it let go. The node is not busy, only
+// taken hostage, and is had by putting a fresh lock file in its place.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/flock_holders.h"
+
+namespace zorvane::door {
+
+// /proc/locks as one claim reads it: at the first node that needs it, kept
+// for the nodes after, read again for a last look before a replacement. A
+// read of more than a page is no snapshot (the kernel lets go of its table
+// between pages, and lines move), so a held lock that it names no holder of
+// is looked up in a new read, a few times a claim at most.
+class HolderTable {
+  public:
+    // The holders of the file's flock; fresh: from a new read.
+    std::vector<pid_t> of(const struct stat& file, bool fresh);
+
+  private:
+    static constexpr int kReadsAClaim = 4;
+    std::optional<FlockHolders> table_;
+    int reads_ = 0;
+};
+
+// For a node whose lock file (fd, at path) is held and carries no door's
+// mark: a fresh file in its place, locked and marked, when every holder is
+// such a process; fd itself when the lock was let go meanwhile (then held
+// by fd); -1 when it stays busy. Only for a claim that holds the node hint,
+// so no two claims replace one file.
+int takeNodeHeldFromBefore(int fd, const std::string& path, HolderTable& holders);
+
+}  // namespace zorvane::door
