@@ -50,6 +50,7 @@ int takeNodeHeldFromBefore(int fd, const std::string& path, HolderTable& holders
     if (::fstat(fd, &file) != 0) return -1;
     // Another account's lock file is not this door's to replace.
     if (file.st_uid != ::geteuid() && ::geteuid() != 0) return -1;
+    if (!holders.mayLook()) return -1;
     if (!heldOnlyFromBefore(holders.of(file, false), file)) return -1;
 
     // This door's mark on the old file: a door that finds it free from now

@@ -24,11 +24,19 @@ class HolderTable {
   public:
     // The holders of the file's flock; fresh: from a new read.
     std::vector<pid_t> of(const struct stat& file, bool fresh);
+    // Whether one more node may be looked into. Each look reads the
+    // holder's account (about 20 us for root, who cannot tell it by the
+    // owner of /proc/<pid>), so a claim past hundreds of older doors in an
+    // upgrade looks into the first kLooksAClaim and passes the rest by as
+    // busy, as before.
+    bool mayLook() { return looks_++ < kLooksAClaim; }
 
   private:
     static constexpr int kReadsAClaim = 4;
+    static constexpr int kLooksAClaim = 64;
     std::optional<FlockHolders> table_;
     int reads_ = 0;
+    int looks_ = 0;
 };
 
 // For a node whose lock file (fd, at path) is held and carries no door's
