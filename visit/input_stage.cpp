@@ -9,12 +9,25 @@ namespace zorvane::door {
 
 void InputStage::feed(std::string_view bytes) {
     bytes_.append(bytes);
-    if (bytes_.size() > kMaxBuffered) bytes_.resize(kMaxBuffered);
+    if (buffered() > kMaxBuffered) bytes_.resize(head_ + kMaxBuffered);
+}
+
+void InputStage::drop(std::size_t count) {
+    head_ += count;
+    // The taken bytes go once they are half the buffer: a flood the door is
+    // behind on costs each byte its own, not a move of all that wait.
+    if (head_ == bytes_.size()) {
+        bytes_.clear();
+        head_ = 0;
+    } else if (head_ >= 4096 && head_ * 2 >= bytes_.size()) {
+        bytes_.erase(0, head_);
+        head_ = 0;
+    }
 }
 
 int InputStage::takeByte() {
-    int ch = static_cast<unsigned char>(bytes_.front());
-    bytes_.erase(0, 1);
+    int ch = static_cast<unsigned char>(bytes_[head_]);
+    drop(1);
     return ch;
 }
 
@@ -43,10 +56,10 @@ InputStep InputStage::take(int64_t nowUs, bool moreMayCome) {
         gaveEscape_ = false;
         return {InputStep::Byte, typeAhead_.take()};
     }
-    if (bytes_.empty()) return {};
-    if (bytes_.front() == '\x1b') {
-        if (RecognizedKey key = recognizeExtendedKey(bytes_); key.length > 0) {
-            bytes_.erase(0, key.length);
+    if (buffered() == 0) return {};
+    if (bytes_[head_] == '\x1b') {
+        if (RecognizedKey key = recognizeExtendedKey(pending()); key.length > 0) {
+            drop(key.length);
             prefixSinceUs_ = -1;
             gaveEscape_ = false;
             return {InputStep::Key, key.code};
@@ -55,7 +68,7 @@ InputStep InputStage::take(int64_t nowUs, bool moreMayCome) {
         // served as one ESC wait, already covers an arrow key split after
         // the ESC, and holding it too would make a plain Escape twice as
         // slow. Only a longer start (ESC O, ESC [ 3) is held for the rest.
-        if (moreMayCome && !gaveEscape_ && bytes_.size() >= 2 && isExtendedKeyPrefix(bytes_)) {
+        if (moreMayCome && !gaveEscape_ && buffered() >= 2 && isExtendedKeyPrefix(pending())) {
             if (prefixSinceUs_ < 0) prefixSinceUs_ = nowUs;
             if (int64_t held = nowUs - prefixSinceUs_; held < escapeWaitUs_)
                 return {InputStep::Held, static_cast<int>(escapeWaitUs_ - held)};
@@ -69,9 +82,9 @@ InputStep InputStage::take(int64_t nowUs, bool moreMayCome) {
 
 std::optional<int> InputStage::nextPlainByte() {
     if (hasLocalKey()) return typeAhead_.take();
-    while (!bytes_.empty()) {
-        if (RecognizedKey key = recognizeExtendedKey(bytes_); key.length > 0) {
-            bytes_.erase(0, key.length);
+    while (buffered() > 0) {
+        if (RecognizedKey key = recognizeExtendedKey(pending()); key.length > 0) {
+            drop(key.length);
             continue;
         }
         return takeByte();

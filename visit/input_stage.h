@@ -48,12 +48,12 @@ class InputStage {
 
     bool hasLocalKey() const { return !typeAhead_.empty(); }
     // Line bytes not yet handed out.
-    std::size_t buffered() const { return bytes_.size(); }
-    bool anyWaiting() const { return hasLocalKey() || !bytes_.empty(); }
+    std::size_t buffered() const { return bytes_.size() - head_; }
+    bool anyWaiting() const { return hasLocalKey() || buffered() > 0; }
     // A key waits that a poll (keys null) or a wait for one of keys would
     // take without waiting for the line.
     bool waitingFrom(const char* keys) const {
-        return keys == nullptr ? anyWaiting() : bytes_.find_first_of(keys) != std::string::npos;
+        return keys == nullptr ? anyWaiting() : pending().find_first_of(keys) != std::string::npos;
     }
 
     // The next key for a poll at nowUs. moreMayCome: the line is still up,
@@ -105,9 +105,13 @@ class InputStage {
   private:
     InputStep take(int64_t nowUs, bool moreMayCome);
     int takeByte();
+    std::string_view pending() const { return std::string_view(bytes_).substr(head_); }
+    void drop(std::size_t count);
 
     TypeAheadBuffer typeAhead_;
+    // Unread bytes start at head_: taking one moves head_, not the rest.
     std::string bytes_;
+    std::size_t head_ = 0;
     int64_t prefixSinceUs_ = -1;
     int64_t escapeWaitUs_ = kEscapeWaitMinUs;
     // The last key handed out was ESC: the module is in its ESC wait and
