@@ -266,7 +266,12 @@ TEST(ScoreBatch, ABurstOfCallersSharesItsRewrites) {
     // The lock held until every caller has queued its score.
     const int lock = ::open(data.file("ZORVANE.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    std::thread release([&] {
+    // A process, not a thread: a thread allocating while the callers are
+    // forked can leave a child waiting for ever on the allocator's lock.
+    // It shares the lock's open file, so its unlock lets the lock go.
+    const pid_t release = ::fork();
+    ASSERT_GE(release, 0);
+    if (release == 0) {
         const std::string queue = scoreQueuePath(data.dir());
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
@@ -277,8 +282,9 @@ TEST(ScoreBatch, ABurstOfCallersSharesItsRewrites) {
             if (queued == kCallers || std::chrono::steady_clock::now() > until) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ::close(lock);
-    });
+        ::flock(lock, LOCK_UN);
+        ::_exit(0);
+    }
     std::vector<int> codes = runTogether(kCallers, [&](int caller) {
         ::close(lock);  // the parent's, which only the parent lets go
         RecordingFileSystem fs(data.path());
@@ -298,7 +304,9 @@ TEST(ScoreBatch, ABurstOfCallersSharesItsRewrites) {
         if (best && marked.empty()) return 2;
         return host.logLines.empty() ? 0 : 1;
     });
-    release.join();
+    int status = 0;
+    EXPECT_EQ(::waitpid(release, &status, 0), release);
+    ::close(lock);
     for (int code : codes) EXPECT_EQ(code, 0);
     const ScoreTable table = tableOf(readBytes(data.file("ZORVANE.SCO")));
     for (int i = 0; i < ScoreTable::kPlaces; ++i) {
