@@ -3,6 +3,9 @@
 #include "visit/door_host.h"
 
 #include <sys/prctl.h>
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,8 +18,16 @@ namespace {
 
 std::mt19937 seededGenerator(const std::optional<uint32_t>& seed) {
     if (seed) return std::mt19937(*seed);
-    std::random_device device;
-    return std::mt19937(device());
+    // The kernel's pool, not std::random_device, which asks the processor
+    // first (cpuid, dear on a virtual machine) on every start. A pool not
+    // ready yet, early in a boot, must not hold the caller up: the clock.
+    uint32_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        value = static_cast<uint32_t>(now.tv_nsec) ^ static_cast<uint32_t>(::getpid());
+    }
+    return std::mt19937(value);
 }
 
 }  // namespace
