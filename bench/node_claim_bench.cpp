@@ -49,6 +49,29 @@ void claimWithNodesHeld(benchmark::State& state) {
 }
 BENCHMARK(claimWithNodesHeld)->Arg(0)->Arg(49)->Arg(199)->Arg(499)->Unit(benchmark::kMicrosecond);
 
+// A whole visit's use of its node: the claim, the caller's name written
+// in the lock file, the end. The name's bytes are what a free node's file
+// does or does not keep between visits. With 1, the name is on the disk
+// before the end, as the minutes of a real visit leave it (the journal
+// commits every few seconds): what a block given back then costs shows.
+void visitOfOneCaller(benchmark::State& state) {
+    const std::string dir = freshDir();
+    const std::string path = zorvane::nodeLockPath(dir, 1);
+    std::string error;
+    for (auto _ : state) {
+        auto claim = NodeClaim::claimLowest(dir, kMaxNodes, error);
+        if (!claim || claim->node() != 1) state.SkipWithError("not node 1");
+        claim->nameCaller("A Caller Of Average Length");
+        if (state.range(0) == 1) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fsync(fd) != 0) state.SkipWithError("cannot sync the lock file");
+            ::close(fd);
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(visitOfOneCaller)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // A crowd of `callers` claiming one after another, all held to the end.
 void crowdClaims(benchmark::State& state) {
     const std::string dir = freshDir();

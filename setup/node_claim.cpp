@@ -196,7 +196,12 @@ int tryLock(const std::string& path, int& errnoOut, Scan& scan) {
 // claim that reads the lowered hint finds the node free).
 void letGo(int fd, int node, const std::string& dir) {
     if (fd < 0) return;
-    [[maybe_unused]] int ignored = ::ftruncate(fd, 0);
+    // A line with no name, not an empty file: cutting a file to nothing
+    // gives its block back, which a disk mounted with discard pays for at
+    // once, at every visit's end.
+    if (::pwrite(fd, "\n", 1, 0) == 1) {
+        [[maybe_unused]] int ignored = ::ftruncate(fd, 1);
+    }
     ::close(fd);
     if (!dir.empty()) NodeHint(dir).lower(node);
 }
@@ -265,9 +270,11 @@ NodeClaim::~NodeClaim() {
 void NodeClaim::nameCaller(const std::string& name) {
     if (fd_ < 0) return;
     const std::string line = name.substr(0, kLockNameMax) + "\n";
-    // A lock file opened read-only (not the door's to write) keeps no name.
-    if (::ftruncate(fd_, 0) == 0) {
-        [[maybe_unused]] ssize_t ignored = ::pwrite(fd_, line.data(), line.size(), 0);
+    // Written over the last name, then cut to its length: a reader stops
+    // at the line's end, and the file keeps its block. A lock file opened
+    // read-only (not the door's to write) keeps no name.
+    if (::pwrite(fd_, line.data(), line.size(), 0) == static_cast<ssize_t>(line.size())) {
+        [[maybe_unused]] int ignored = ::ftruncate(fd_, static_cast<off_t>(line.size()));
     }
 }
 
