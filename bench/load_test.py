@@ -22,6 +22,7 @@ import argparse
 import asyncio
 import glob
 import os
+import random
 import re
 import resource
 import shutil
@@ -43,7 +44,7 @@ STAKE = 10
 SLOT = 31
 IAC = 0xFF
 # What each visit opens with: set by main for --rlogin.
-PROTOCOL = {"rlogin": False, "bbses": 5}
+PROTOCOL = {"rlogin": False, "bbses": 5, "stagger": 0.0, "random": None}
 
 
 def bbs_tag(index):
@@ -155,6 +156,7 @@ class Caller:
         self.key_names = []
         self.steps = [bytearray()]  # what came back: the title, then after each key
         self.error = None
+        self.quit_sent = self.table_shown = None  # the Quit key sent, its table shown
 
     async def read_until(self, done, deadline, sent=None):
         while not done():
@@ -209,13 +211,18 @@ async def visit(caller, port, barrier, deadline):
                          lambda: s.find("Coin Left") and s.counter(45) == START_CREDIT
                          and s.counter(64) == 0, deadline, "the machine screen")
         await barrier.wait()
+        if PROTOCOL["stagger"] > 0:
+            # Not together: each caller goes on after its own pause.
+            await asyncio.sleep(PROTOCOL["random"].uniform(0, PROTOCOL["stagger"]))
         await caller.key(b"i", lambda: s.counter(64) == STAKE, deadline, "the insert")
         await caller.key(b"p", lambda: s.counter(64) == 0 and "\xec Play \xec" in s.row(20),
                          deadline, "the play's end")
         caller.credit = s.counter(45)
         if caller.credit != START_CREDIT:
+            caller.quit_sent = time.monotonic()
             await caller.key(b"q", lambda: "Name" in s.row(8) and "ENTER" in s.row(23),
                              deadline, "the score table")
+            caller.table_shown = time.monotonic()
             caller.recorded = True
             await caller.key(b"\r\n", lambda: caller.closed, deadline, "the end of the visit")
         else:
@@ -512,6 +519,16 @@ def key_times(result):
     return keys, firsts
 
 
+def quit_burst(result):
+    """Milliseconds from the first Quit key sent to the last score table
+    shown: how long the burst of quits takes to be served whole."""
+    sent = [c.quit_sent for c in result["callers"] if c.quit_sent is not None]
+    shown = [c.table_shown for c in result["callers"] if c.table_shown is not None]
+    if not sent or not shown:
+        return None
+    return (max(shown) - min(sent)) * 1000
+
+
 def report(result, label, args):
     keys, firsts = key_times(result)
     callers = result["callers"]
@@ -529,6 +546,9 @@ def report(result, label, args):
         times = [t * 1000 for c in callers for n, t in zip(c.key_names, c.key_times) if n == what]
         print(f"    {what}: {len(times)} keys, median {percentile(times, 50):.1f} ms, "
               f"p99 {percentile(times, 99):.1f} ms")
+    burst = quit_burst(result)
+    if burst is not None:
+        print(f"  quits: first Quit sent to the last score table shown {burst:.1f} ms")
     if held is not None:
         rss, pss = held.get("rss", []), held.get("pss", [])
         if rss:
@@ -559,6 +579,9 @@ def main():
                     "e.g. 0,1; the clients stay off them")
     ap.add_argument("--rounds", type=int, default=1, help="rounds; ratios of the medians")
     ap.add_argument("--keep", action="store_true", help="keep the work folders")
+    ap.add_argument("--stagger", type=float, default=0.0,
+                    help="seconds: once all are held, each caller waits a random time up to "
+                         "this before it goes on, so the quits do not come together")
     args = ap.parse_args()
     if not args.binary or not os.access(args.binary, os.X_OK):
         sys.exit("no zorvane binary; build it or give --binary")
@@ -568,7 +591,8 @@ def main():
         sys.exit("--baseline telnet goes with --rlogin")
     if not 1 <= args.bbses <= 100:
         sys.exit("--bbses: 1 to 100")
-    PROTOCOL.update(rlogin=args.rlogin, bbses=args.bbses)
+    PROTOCOL.update(rlogin=args.rlogin, bbses=args.bbses, stagger=args.stagger,
+                    random=random.Random(2026))
     socat = shutil.which("socat")
     if not socat:
         sys.exit("socat is not installed")
@@ -583,12 +607,14 @@ def main():
 
     failures = []
     rows = []  # per round: (zorvane p50, p99, echo p50, p99)
+    burst_rows = []  # per round: the quit burst of zorvane (and of the echo door)
     for round_no in range(1, args.rounds + 1):
         door = run_zorvane(args, socat)
         report(door, f"round {round_no}, zorvane" + (" --rlogin" if args.rlogin else ""), args)
         failures += door["failures"]
         keys, _ = key_times(door)
         row = [percentile(keys, 50), percentile(keys, 99)]
+        bursts = [quit_burst(door)]
         folders = [door["work"]]
         if args.baseline == "echo":
             echo = run_echo(args, socat, door["transcript"])
@@ -596,6 +622,7 @@ def main():
             failures += ["echo baseline: " + f for f in echo["failures"]]
             keys, _ = key_times(echo)
             row += [percentile(keys, 50), percentile(keys, 99)]
+            bursts.append(quit_burst(echo))
             folders.append(echo["work"])
         if args.baseline == "telnet":
             PROTOCOL["rlogin"] = False
@@ -607,6 +634,7 @@ def main():
             row += [percentile(keys, 50), percentile(keys, 99)]
             folders.append(telnet["work"])
         rows.append(row)
+        burst_rows.append(bursts)
         if not (args.keep or failures):
             for folder in folders:
                 shutil.rmtree(folder)
@@ -616,6 +644,11 @@ def main():
         print(f"{args.callers} callers, median of {len(rows)} rounds: {door} p50 {med[0]:.1f} / "
               f"p99 {med[1]:.1f} ms; {base} p50 {med[2]:.1f} / p99 {med[3]:.1f} ms; "
               f"ratio p50 {med[0] / med[2]:.2f}, p99 {med[1] / med[3]:.2f}")
+        if args.baseline == "echo" and all(None not in b for b in burst_rows):
+            door_b = statistics.median(b[0] for b in burst_rows)
+            echo_b = statistics.median(b[1] for b in burst_rows)
+            print(f"quit burst, median of {len(rows)} rounds: zorvane {door_b:.1f} ms, "
+                  f"echo {echo_b:.1f} ms, ratio {door_b / echo_b:.2f}")
     if failures:
         print(f"FAILED ({len(failures)}):")
         for f in failures[:20]:

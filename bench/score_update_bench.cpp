@@ -4,9 +4,12 @@
 //   Previous  the update as it was: lock, scan the directory for dead
 //             writers' temporaries, read, a pid-named temporary, fsync,
 //             rename, fsync the directory
-//   Current   the update as the door makes it (FileLock, readWholeFile,
-//             placeScore, saveScoreTable; the directory synced after the
-//             lock is let go)
+//   Current   the update as the door made it before the score queue, one
+//             caller after another (FileLock, readWholeFile, placeScore,
+//             saveScoreTable; the directory synced after the lock is let go)
+//   Batched   the door's own update now (settleScore): a caller that finds
+//             the lock taken queues its score, and the holder places every
+//             queued score and rewrites once
 // Each contended run starts N processes at one gate, each placing a score of
 // its own; the figure is the time from the gate to the last one done,
 // divided by N, and the table must then hold the ten best of all N. The
@@ -30,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "files/score_batch.h"
 #include "files/score_table.h"
 #include "host/atomic_replace.h"
 #include "host/file_lock.h"
@@ -64,7 +68,7 @@ void place(ScoreTable& table, int score) {
     placeScore(table, "Caller " + std::to_string(score), static_cast<int16_t>(score));
 }
 
-// --- the three updates -------------------------------------------------------
+// --- the updates -------------------------------------------------------
 
 void bareUpdate(const std::string& dir, int score) {
     int lock = ::open((dir + "ZORVANE.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
@@ -134,6 +138,52 @@ void currentUpdate(const std::string& dir, int score) {
     syncDirectoryOf(path);
 }
 
+// Just enough of a host for settleScore: the data directory, and a log
+// that must stay empty.
+class BenchHost : public Host {
+  public:
+    explicit BenchHost(const std::string& dir) {
+        std::snprintf(system_.dataDirectory, sizeof system_.dataDirectory, "%s", dir.c_str());
+    }
+    void hostPutChar(uint8_t) override {}
+    void hostSetColour(uint8_t) override {}
+    void hostGotoXY(int, int) override {}
+    void hostClearToEol() override {}
+    int hostPollKey() override { return 0; }
+    int hostWaitKeyFrom(const char*) override { return '\r'; }
+    void hostInstallHandler(int, KeyHandler, void*) override {}
+    int hostReadIniValue(const char*, const char*, char* buffer, int) override {
+        buffer[0] = 0;
+        return 0;
+    }
+    void hostInterrupt(int, Registers&) override {}
+    int hostRand() override { return 0; }
+    const char* hostGetEnv(const char*) override { return nullptr; }
+    void hostSetWindowTitle(const char*) override {}
+    const CurrentUser& currentUser() const override { return user_; }
+    const SystemConfig& systemConfig() const override { return system_; }
+    int16_t nodeNumber() const override { return 1; }
+    const char* moduleDirectory() const override { return ""; }
+
+  protected:
+    void hostWrite(std::string_view) override {}
+    void hostLogLine(int, std::string_view line) override {
+        std::fprintf(stderr, "log: %.*s\n", static_cast<int>(line.size()), line.data());
+        std::abort();
+    }
+
+  private:
+    CurrentUser user_{};
+    SystemConfig system_{};
+};
+
+void batchedUpdate(const std::string& dir, int score) {
+    BenchHost host(dir);
+    const ScoreFileLocation at = locateScoreFile(host);
+    QueuedScore mine{"Caller " + std::to_string(score), static_cast<int16_t>(score), "", ""};
+    if (settleScore(host, at, mine).syncLater) syncDirectoryOf(at.path);
+}
+
 using Update = void (*)(const std::string&, int);
 
 void prepare(const std::string& dir) {
@@ -157,7 +207,8 @@ struct Finish {
     std::atomic<int64_t> lastNs{0};
 };
 
-// One contended round: ms per update, and the places the table lost.
+// One contended round: ms per update, and the places the table lost (and
+// any file the update left behind).
 std::pair<double, int> oneRound(Update update, int nodes, int others, Finish* finish) {
     const std::string dir = freshDir();
     prepare(dir);
@@ -192,11 +243,18 @@ std::pair<double, int> oneRound(Update update, int nodes, int others, Finish* fi
     int lost = 0;
     for (int i = 0; i < ScoreTable::kPlaces; ++i)
         if (table.scores[i] != nodes - i) ++lost;
+    // A temporary or a queued score left behind counts as lost too.
+    std::error_code ignored;
+    lost += std::filesystem::exists(dir + "ZORVANE.SCO.tmp") ? 1 : 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "ZORVANE.SCQ", ignored)) {
+        const std::string ext = e.path().extension();
+        if (ext == ".q" || ext == ".a" || ext == ".w") ++lost;
+    }
     std::filesystem::remove_all(dir);
     return {ms, lost};
 }
 
-// The three updates take turns round by round, so a disk that is busier
+// The updates take turns round by round, so a disk that is busier
 // now than a minute ago weighs on all of them alike; the medians are the
 // figures.
 void together(benchmark::State& state) {
@@ -205,19 +263,23 @@ void together(benchmark::State& state) {
     const struct {
         const char* name;
         Update update;
-    } kinds[] = {{"Bare", bareUpdate}, {"Previous", previousUpdate}, {"Current", currentUpdate}};
+    } kinds[] = {{"Bare", bareUpdate},
+                 {"Previous", previousUpdate},
+                 {"Current", currentUpdate},
+                 {"Batched", batchedUpdate}};
+    constexpr int kKinds = sizeof kinds / sizeof kinds[0];
     auto* finish = static_cast<Finish*>(
         ::mmap(nullptr, sizeof(Finish), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    std::vector<double> ms[3];
-    int lost[3] = {};
+    std::vector<double> ms[kKinds];
+    int lost[kKinds] = {};
     for (auto _ : state) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < kKinds; ++k) {
             auto [perUpdate, places] = oneRound(kinds[k].update, nodes, others, finish);
             ms[k].push_back(perUpdate);
             lost[k] += places;
         }
     }
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kKinds; ++k) {
         std::sort(ms[k].begin(), ms[k].end());
         state.counters[std::string(kinds[k].name) + "_ms"] = ms[k][ms[k].size() / 2];
         state.counters[std::string(kinds[k].name) + "_lost"] = lost[k];
@@ -225,6 +287,8 @@ void together(benchmark::State& state) {
     state.counters["Current_vs_Previous"] =
         state.counters["Current_ms"] / state.counters["Previous_ms"];
     state.counters["Current_vs_Bare"] = state.counters["Current_ms"] / state.counters["Bare_ms"];
+    state.counters["Batched_vs_Current"] =
+        state.counters["Batched_ms"] / state.counters["Current_ms"];
     ::munmap(finish, sizeof(Finish));
 }
 
@@ -240,7 +304,13 @@ BENCHMARK_CAPTURE(alone, Current, currentUpdate)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();
+BENCHMARK_CAPTURE(alone, Batched, batchedUpdate)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 BENCHMARK(together)
+    ->Args({50, 0})
+    ->Args({200, 0})
     ->Args({500, 0})
     ->Args({500, 2000})
     ->ArgNames({"nodes", "other_files"})
