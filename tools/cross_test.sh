@@ -35,7 +35,7 @@ missing() {
 # What every build needs, and a cross compiler per architecture. GoogleTest
 # is built from Debian's source package for each architecture: its
 # multi-arch binaries would pin the foreign libc to this machine's version.
-wanted=(g++ cmake make pkg-config googletest dpkg-dev qemu-user)
+wanted=(g++ cmake make pkg-config googletest dpkg-dev qemu-user libfaketime)
 for a in "${arches[@]}"; do
   [[ -n ${triplet[$a]:-} ]] || { echo "cross_test: no such architecture '$a' (arm64, armhf, s390x)" >&2; exit 2; }
   wanted+=("g++-${triplet[$a]}")
@@ -70,14 +70,19 @@ cmake --build "$native" -j"$jobs" --target zorvane >/dev/null
 play() {
   local dir=$1
   shift
+  # A league packet's sequence number follows the clock: every run is
+  # played at one stopped moment, or no two runs would write the same bytes.
+  export FAKETIME="2026-12-25 00:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1
   rm -rf "$dir"
   local member=$dir/member hub=$dir/hub
-  mkdir -p "$member/outb" "$member/inb" "$hub/outb" "$hub/inb"
+  # The hub takes a member's packets only from that member's own inbox.
+  local inbox=$hub/members/21-1-101-0
+  mkdir -p "$member/outb" "$member/inb" "$hub/outb" "$hub/inb" "$inbox"
   for d in "$member" "$hub"; do cp sample/ZORVANE.INI "$d/"; done
   printf 'League = Fruit League\nAddress = 21:1/101\nBbsName = Cross BBS\nRole = member\nHub = 21:1/100\nOutbound = %s\nSecureInbound = %s\n' \
     "$member/outb" "$member/inb" >"$member/LEAGUE.INI"
-  printf 'League = Fruit League\nAddress = 21:1/100\nBbsName = Hub BBS\nRole = hub\nMembers = 21:1/101\nOutbound = %s\nSecureInbound = %s\n' \
-    "$hub/outb" "$hub/inb" >"$hub/LEAGUE.INI"
+  printf 'League = Fruit League\nAddress = 21:1/100\nBbsName = Hub BBS\nRole = hub\nMembers = 21:1/101\nOutbound = %s\nSecureInbound = %s\nMemberInboxes = %s\n' \
+    "$hub/outb" "$hub/inb" "$hub/members" >"$hub/LEAGUE.INI"
   # Enter at the title, coins in, spins, quit, Enter after the table.
   local seed keys=$'\r'"IIIPPPIIPPIIIPPPIPQ"$'\r\r'
   for seed in 3 7 11 4099; do
@@ -85,7 +90,7 @@ play() {
       --seed "$seed" --pause-scale 0 -E cp437 >/dev/null
   done
   "$@" -m "$member/" --league-export >/dev/null
-  find "$member/outb" -name '*.zlp' -exec cp {} "$hub/inb/" \;
+  find "$member/outb" -name '*.zlp' -exec cp {} "$inbox/" \;
   "$@" -m "$hub/" --league-import >/dev/null
   "$@" -m "$hub/" --league-export >/dev/null
   find "$hub/outb" -name '*.zlp' -exec cp {} "$member/inb/" \;
@@ -109,12 +114,13 @@ read_back() {
   "$@" -m "$dir/member/" --who --json
 }
 
-play "$work/files-native" "$native/zorvane"
+native_faketime=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfaketime.so.1
+play "$work/files-native" env LD_PRELOAD="$native_faketime" "$native/zorvane"
 mapfile -t expected < <(shared_files "$work/files-native")
 ((${#expected[@]} >= 5)) || { echo "cross_test: the native run wrote only ${expected[*]}" >&2; exit 1; }
 # Two runs here give the same bytes, or the comparison below would
 # compare noise (a date, a path).
-play "$work/files-native-again" "$native/zorvane"
+play "$work/files-native-again" env LD_PRELOAD="$native_faketime" "$native/zorvane"
 for f in "${expected[@]}"; do
   cmp -s "$work/files-native/$f" "$work/files-native-again/$f" ||
     { echo "cross_test: $f differs between two native runs" >&2; exit 1; }
@@ -134,7 +140,7 @@ for a in "${arches[@]}"; do
   root=$dir/sysroot
   mkdir -p "$dir/debs" "$root"
   # The libraries' runtime and headers for this architecture.
-  libs=(libvterm0 libvterm-dev libcrypt1 libcrypt-dev)
+  libs=(libvterm0 libvterm-dev libcrypt1 libcrypt-dev libfaketime)
   if [[ $(cat "$root/.libs" 2>/dev/null) != "${libs[*]}" ]]; then
     (cd "$dir/debs" && apt-get download "${libs[@]/%/:$a}" >/dev/null)
     for deb in "$dir"/debs/*.deb; do dpkg-deb -x "$deb" "$root"; done
@@ -178,7 +184,8 @@ EOF
     sed 's/.*/&.*:*\/&.*/' | paste -sd: -)
   ok=1
   (cd "$dir/build/tests" && "${run[@]}" ./zorvane_tests --gtest_filter="-$e2e" --gtest_brief=1) || ok=0
-  play "$dir/files" "${run[@]}" "$dir/build/zorvane" || ok=0
+  play "$dir/files" "${run[@]}" -E "LD_PRELOAD=$root/usr/lib/$t/faketime/libfaketime.so.1" \
+    -E FAKETIME="2026-12-25 00:00:00" -E FAKETIME_DONT_FAKE_MONOTONIC=1 "$dir/build/zorvane" || ok=0
   for f in "${expected[@]}"; do
     if ! cmp "$work/files-native/$f" "$dir/files/$f"; then
       echo "cross_test: $a wrote $f differently from $(dpkg --print-architecture)" >&2
