@@ -19,6 +19,8 @@
 #include "files/machine_config.h"
 #include "files/score_table.h"
 #include "host/safe_open.h"
+#include "league/ftn_address.h"
+#include "league/league_settings.h"
 #include "setup/drop_file.h"
 #include "setup/member_list.h"
 #include "setup/setup_probe.h"
@@ -37,6 +39,7 @@ struct Report {
     int faults = 0;    // a visit would not start
     int unsaved = 0;   // a visit would start, but lose what it records
     int bulletin = 0;  // a visit would keep its score, but no bulletin shows it
+    int league = 0;    // a visit would keep its score, but the league would not carry it
 
     void line(const std::string& text) { out += text + "\n"; }
     void fault(const std::string& text) {
@@ -51,8 +54,12 @@ struct Report {
         ++bulletin;
         line("  fault: " + text);
     }
+    void leagueFault(const std::string& text) {
+        ++league;
+        line("  fault: " + text);
+    }
     void note(const std::string& text) { line("  note: " + text); }
-    int total() const { return faults + unsaved + bulletin; }
+    int total() const { return faults + unsaved + bulletin + league; }
 };
 
 // "bbs:bbs": this process's user and group, the ones a door run like this
@@ -269,6 +276,40 @@ void checkBulletins(Report& report, const std::string& moduleDir) {
         report.bulletinFault(*fault + lost);
 }
 
+// The league: told only where LEAGUE.INI is there, read as High Scores and
+// the league commands read it, and the mailer's folders it names.
+void checkLeague(Report& report, const std::string& moduleDir) {
+    const std::string path = leagueSettingsPath(moduleDir);
+    LeagueSettings settings;
+    std::string why;
+    bool missing = false;
+    const bool read = readLeagueSettings(path, settings, why, &missing);
+    if (missing) return;  // no file: no league
+    report.line("League " + path);
+    const char* lost = " (no league page, and the league commands refuse to run)";
+    if (!read) {
+        report.leagueFault(why + lost);
+        return;
+    }
+    report.line("  " + quoted(settings.league) + ", " + (settings.hub ? "hub " : "member ") +
+                formatFtnAddress(settings.address) + " " + quoted(settings.bbsName) +
+                (settings.hub ? ", " + std::to_string(settings.members.size()) +
+                                    (settings.members.size() == 1 ? " member" : " members")
+                              : ", hub " + formatFtnAddress(settings.hubAddress)));
+    const struct {
+        const char* key;
+        const std::string& dir;
+    } folders[] = {{"Outbound", settings.outbound},
+                   {"SecureInbound", settings.secureInbound},
+                   {"MemberInboxes", settings.memberInboxes}};
+    for (const auto& f : folders) {
+        if (f.dir.empty()) continue;
+        report.line("  " + std::string(f.key) + " = " + shownText(f.dir));
+        if (std::optional<std::string> fault = directoryFault(f.dir))
+            report.leagueFault(*fault + " (the league's packets cannot pass there)");
+    }
+}
+
 }  // namespace
 
 SysopResult checkSetup(const Options& options) {
@@ -287,17 +328,20 @@ SysopResult checkSetup(const Options& options) {
     checkDropFile(report, options);
     checkMembers(report, options);
     checkBulletins(report, options.moduleDir);
+    checkLeague(report, options.moduleDir);
     const auto count = [](int n) { return std::to_string(n) + (n == 1 ? " fault." : " faults."); };
     if (report.faults != 0)
         report.line("A visit would not start: " + count(report.total()));
     else if (report.unsaved != 0)
         report.line("A visit would start but lose what it records: " +
-                    count(report.unsaved + report.bulletin));
-    else if (report.bulletin != 0)
-        report.line(
-            "A visit would start and keep its score, but the score bulletins would not "
-            "show it: " +
-            count(report.bulletin));
+                    count(report.unsaved + report.bulletin + report.league));
+    else if (report.bulletin + report.league != 0)
+        report.line(std::string("A visit would start and keep its score, but ") +
+                    (report.league == 0     ? "the score bulletins would not show it: "
+                     : report.bulletin == 0 ? "the league would not carry it: "
+                                            : "neither the score bulletins nor the league "
+                                              "would show it: ") +
+                    count(report.bulletin + report.league));
     else
         report.line("A visit would start.");
     return {report.total() == 0 ? 0 : 1, report.out, ""};

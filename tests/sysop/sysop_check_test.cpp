@@ -177,6 +177,51 @@ TEST(SysopCheck, TheScoreBulletinsDirectory) {
     }
 }
 
+// LEAGUE.INI as the league reads it, and the mailer's folders it names;
+// told only where the file is there.
+TEST(SysopCheck, TheLeagueAndItsFolders) {
+    const std::string member =
+        "League = Fruit League\nAddress = 21:1/101\nBbsName = Tarn BBS\nRole = member\n"
+        "Hub = 21:1/100\nSecureInbound = @inb\n";
+    const struct {
+        const char* what;
+        std::string ini;  // empty: no LEAGUE.INI
+        int status;
+        const char* shows;  // "@" stands for the module directory
+    } cases[] = {
+        {"no file", "", 0, "A visit would start.\n"},
+        {"a member", member + "Outbound = @outb\n", 0,
+         "League @LEAGUE.INI\n  'Fruit League', member 21:1/101 'Tarn BBS', hub 21:1/100\n"
+         "  Outbound = @outb\n  SecureInbound = @inb\nA visit would start.\n"},
+        {"a missing outbound", member + "Outbound = /nonexistent/zorvane-outb\n", 1,
+         "  fault: directory /nonexistent/zorvane-outb: No such file or directory (the "
+         "league's packets cannot pass there)\n  SecureInbound = @inb\nA visit would start and "
+         "keep its score, but the league would not carry it: 1 fault.\n"},
+        {"a hub without member inboxes",
+         "League = Fruit League\nAddress = 21:1/100\nBbsName = Hub\nRole = hub\n"
+         "Members = 21:1/101\nOutbound = @outb\nSecureInbound = @inb\n",
+         1, "MemberInboxes must be set on the hub"},
+        {"an empty file", "\n", 1, "(no league page, and the league commands refuse to run)"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
+                                   folder.file("ZORVANE.INI"));
+        std::filesystem::create_directory(folder.file("outb"));
+        std::filesystem::create_directory(folder.file("inb"));
+        const auto withDir = [&](std::string text) {
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, folder.dir());
+            return text;
+        };
+        if (!c.ini.empty()) writeBytes(folder.file("LEAGUE.INI"), withDir(c.ini));
+        SysopResult r = checkSetup(in(folder));
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+        EXPECT_NE(r.out.find(withDir(c.shows)), std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_EQ(r.out.find("League ") != std::string::npos, !c.ini.empty()) << c.what;
+    }
+}
+
 // A shared file the door's user cannot open: root's, left 0640 by a sysop
 // command run with sudo (or, run as an ordinary user here, one of mode 0).
 TEST(SysopCheck, AFileTheDoorsUserCannotUseIsAFaultWithItsFix) {
