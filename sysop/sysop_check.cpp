@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include "files/ini_reader.h"
 #include "files/machine_config.h"
 #include "files/score_table.h"
+#include "host/flock_holders.h"
+#include "host/process_account.h"
 #include "host/safe_open.h"
 #include "league/ftn_address.h"
 #include "league/league_settings.h"
@@ -96,6 +99,31 @@ void checkShared(Report& report, const std::string& path, int flags, const char*
     if (const int error = openError(path, flags); error != 0)
         report.loss("cannot open " + path + " (" + sharedFileError(error) + "): " + lost +
                     fixFor(path));
+}
+
+// A lock file that another account holds through a descriptor from before
+// its bits were tightened: that account keeps the lock for good, and every
+// door gives up waiting for it. Only here is /proc/locks read, once.
+void checkHeldFromBefore(Report& report, const std::string& path, const char* lost) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    const bool busy = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // lets go of a lock it took
+    if (!busy) return;
+    for (pid_t pid : FlockHolders::read().of(st)) {
+        const std::optional<ProcessAccount> account = pid > 0 ? processAccount(pid) : std::nullopt;
+        if (!account || !shutOutOf(*account, st)) continue;
+        report.loss(path + " is held by process " + std::to_string(pid) + " of uid " +
+                    std::to_string(account->uid) +
+                    ", which the file's bits now shut out: it opened the file before they were "
+                    "tightened and keeps the lock, so " +
+                    lost + "; fix: rm " + path +
+                    " while no caller is playing (the door makes it "
+                    "anew), or end that process");
+        return;
+    }
 }
 
 std::string quoted(std::string_view value) {
@@ -194,6 +222,7 @@ void checkScores(Report& report, const std::string& dataDir) {
                     "so no score is saved");
     checkShared(report, scoreLockPath(dataDir), O_RDONLY | O_NOFOLLOW,
                 "the score table cannot be locked, so no score is saved");
+    checkHeldFromBefore(report, scoreLockPath(dataDir), "no score is saved");
 }
 
 // The nodes a visit of these options may take: the one given, or every one

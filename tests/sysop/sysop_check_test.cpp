@@ -1,6 +1,8 @@
 // --check: each setting as the game reads it, and each fault that would
 // stop a visit or lose what it records, in one line with its fix.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <functional>
 
 #include "sysop/sysop_commands.h"
+#include "tests/support/held_by_other_account.h"
 #include "tests/support/other_account.h"
 #include "tests/support/temp_folder.h"
 
@@ -267,6 +270,34 @@ TEST(SysopCheck, AFileTheDoorsUserCannotUseIsAFaultWithItsFix) {
                   std::string::npos)
             << r->out;
     }
+}
+
+// ZORVANE.LCK held through another account's descriptor from the days of
+// 0644: every quit would wait for it and give up. Told with its holder and
+// the fix; the same lock held by this account (a door at work) is not.
+TEST(SysopCheck, AScoreLockHeldFromBeforeByAnotherAccount) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hold a lock as another account";
+    if (::access("/proc/locks", R_OK) != 0) GTEST_SKIP() << "no /proc/locks to name a holder";
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    std::filesystem::copy_file(std::string(ZORVANE_SOURCE_DIR) + "/sample/ZORVANE.INI",
+                               folder.file("ZORVANE.INI"));
+    const std::string lock = folder.file("ZORVANE.LCK");
+    writeBytes(lock, "");
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    testing::HeldByOtherAccount holder([&] {
+        const int fd = ::open(lock.c_str(), O_RDONLY);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(holder.holding());
+    SysopResult open = checkSetup(in(folder));
+    EXPECT_EQ(open.out.find("is held by process"), std::string::npos)
+        << "the bits still let it in: " << open.out;
+    ASSERT_EQ(::chmod(lock.c_str(), 0640), 0);  // as an older door tightened it
+    SysopResult r = checkSetup(in(folder));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(lock + " is held by process "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("so no score is saved; fix: rm " + lock), std::string::npos) << r.out;
 }
 
 TEST(SysopCheck, RunAsRootItWarnsThatItSpeaksForRoot) {
