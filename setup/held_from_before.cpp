@@ -14,11 +14,6 @@
 
 namespace zorvane::door {
 
-namespace {
-
-// Whether every holder is another account that the file's bits shut out.
-// An older door of this account, root, a member of the file's group, or a
-// holder /proc does not show is a holder with a right to the node.
 bool heldOnlyFromBefore(const std::vector<pid_t>& holders, const struct stat& file) {
     if (holders.empty()) return false;
     for (const pid_t pid : holders) {
@@ -31,8 +26,6 @@ bool heldOnlyFromBefore(const std::vector<pid_t>& holders, const struct stat& fi
     }
     return true;
 }
-
-}  // namespace
 
 std::vector<pid_t> HolderTable::of(const struct stat& file, bool fresh) {
     std::vector<pid_t> pids;

@@ -39,6 +39,11 @@ class HolderTable {
     int looks_ = 0;
 };
 
+// Whether every holder of the file's flock is another account that the
+// file's bits shut out: an older door of this account, root, a member of
+// the file's group, or a holder /proc does not show has a right to it.
+bool heldOnlyFromBefore(const std::vector<pid_t>& holders, const struct stat& file);
+
 // For a node whose lock file (fd, at path) is held and carries no door's
 // mark: a fresh file in its place, locked and marked, when every holder is
 // such a process; fd itself when the lock was let go meanwhile (then held

@@ -25,6 +25,7 @@
 #include "league/ftn_address.h"
 #include "league/league_settings.h"
 #include "setup/drop_file.h"
+#include "setup/held_from_before.h"
 #include "setup/member_list.h"
 #include "setup/setup_probe.h"
 #include "sysop/sysop_commands.h"
@@ -103,7 +104,8 @@ void checkShared(Report& report, const std::string& path, int flags, const char*
 
 // A lock file that another account holds through a descriptor from before
 // its bits were tightened: that account keeps the lock for good, and every
-// door gives up waiting for it. Only here is /proc/locks read, once.
+// door gives up waiting for it. Judged as a node claim judges a node lock;
+// only here is /proc/locks read for ZORVANE.LCK, once.
 void checkHeldFromBefore(Report& report, const std::string& path, const char* lost) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
@@ -112,18 +114,15 @@ void checkHeldFromBefore(Report& report, const std::string& path, const char* lo
                       ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);  // lets go of a lock it took
     if (!busy) return;
-    for (pid_t pid : FlockHolders::read().of(st)) {
-        const std::optional<ProcessAccount> account = pid > 0 ? processAccount(pid) : std::nullopt;
-        if (!account || !shutOutOf(*account, st)) continue;
-        report.loss(path + " is held by process " + std::to_string(pid) + " of uid " +
-                    std::to_string(account->uid) +
-                    ", which the file's bits now shut out: it opened the file before they were "
-                    "tightened and keeps the lock, so " +
-                    lost + "; fix: rm " + path +
-                    " while no caller is playing (the door makes it "
-                    "anew), or end that process");
-        return;
-    }
+    const std::vector<pid_t> holders = FlockHolders::read().of(st);
+    if (!heldOnlyFromBefore(holders, st)) return;
+    const std::optional<ProcessAccount> account = processAccount(holders.front());
+    report.loss(path + " is held by process " + std::to_string(holders.front()) + " of uid " +
+                (account ? std::to_string(account->uid) : std::string("unknown")) +
+                ", which the file's bits now shut out: it opened the file before they were "
+                "tightened and keeps the lock, so " +
+                lost + "; fix: rm " + path +
+                " while no caller is playing (the door makes it anew), or end that process");
 }
 
 std::string quoted(std::string_view value) {
