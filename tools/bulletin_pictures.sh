@@ -6,16 +6,7 @@
 # built BUILD/zorvane; installs ansilove and chromium when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-missing=()
-for p in ansilove chromium; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+bash tools/deps.sh --only ansilove chromium
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/out" "$work/profile"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Zorvane needs, when missing: what building and
-# playing needs, and with --test what the test suite needs as well.
+# playing needs, with --test what the test suite needs as well, and with
+# --only PACKAGE... just those (for a tool that needs a few more).
 set -euo pipefail
 packages=(g++ cmake make libcrypt-dev)
-if [[ ${1:-} == --test ]]; then
+if [[ ${1:-} == --only ]]; then
+  shift
+  packages=("$@")
+elif [[ ${1:-} == --test ]]; then
   packages+=(pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev
              socat python3 clang-format binkd adduser python3-pyte tmux xterm xvfb xfonts-base
              rsh-redone-client chromium tidy python3-html5lib clang-14 libclang-rt-14-dev)
